@@ -1,0 +1,95 @@
+import type { Writable } from "node:stream";
+import websocket from "@fastify/websocket";
+import Fastify, { type FastifyInstance, type FastifyRequest } from "fastify";
+import { LogCodeSender, WebhookCodeSender, type CodeSender } from "./accounts/sender.js";
+import { Sessions } from "./accounts/sessions.js";
+import { VerificationCodes } from "./accounts/verification.js";
+import { systemClock, type Clock } from "./clock.js";
+import { checkProductionSafety, type ServerConfig } from "./config.js";
+import type { AppContext } from "./context.js";
+import { openDatabase } from "./db/database.js";
+import { migrate } from "./db/migrate.js";
+import { authHook } from "./http/auth.js";
+import { ServiceError, failureEnvelope } from "./http/envelope.js";
+import { errorHandler } from "./http/errors.js";
+import { validatorCompiler } from "./http/validation.js";
+import { SocketHub } from "./notifications/hub.js";
+import { Notifier } from "./notifications/notifier.js";
+import { registerRoutes } from "./routes.js";
+
+export interface AppOptions {
+  config: ServerConfig;
+  clock?: Clock;
+  /** Where log lines go (standard output by default). */
+  logStream?: Writable;
+  /** Overrides the sender chosen from the configuration. */
+  sender?: CodeSender;
+}
+
+export const BODY_LIMIT_BYTES = 1024 * 1024;
+
+/** Request URLs are logged without the socket token. */
+function maskedUrl(url: string): string {
+  return url.replace(/([?&]token=)[^&]*/gi, "$1***");
+}
+
+export async function createApp(options: AppOptions): Promise<{ app: FastifyInstance; ctx: AppContext }> {
+  const { config } = options;
+  checkProductionSafety(config);
+  const clock = options.clock ?? systemClock;
+  const app = Fastify({
+    bodyLimit: BODY_LIMIT_BYTES,
+    logger: {
+      level: "info",
+      ...(options.logStream ? { stream: options.logStream } : {}),
+      serializers: {
+        req: (request: FastifyRequest) => ({ method: request.method, url: maskedUrl(request.url) }),
+      },
+    },
+  });
+  app.setValidatorCompiler(validatorCompiler);
+  app.setErrorHandler(errorHandler);
+  app.setNotFoundHandler((request, reply) =>
+    reply.status(404).send(failureEnvelope(new ServiceError(404, "NOT_FOUND", `${request.method} ${request.url.split("?")[0]}`))),
+  );
+
+  // The page sends "Content-Type: application/json" on every call, also on POSTs without a body.
+  app.removeContentTypeParser("application/json");
+  app.addContentTypeParser("application/json", { parseAs: "string" }, (_request, body, done) => {
+    const text = String(body);
+    if (text.trim().length === 0) return done(null, undefined);
+    try {
+      done(null, JSON.parse(text));
+    } catch {
+      done(new ServiceError(400, "INVALID_REQUEST", "body is not valid JSON"), undefined);
+    }
+  });
+
+  const db = openDatabase(config.database);
+  await migrate(db);
+  const sender = options.sender ?? (config.smsWebhookUrl ? new WebhookCodeSender(config.smsWebhookUrl) : new LogCodeSender(app.log));
+  const hub = new SocketHub();
+  const ctx: AppContext = {
+    config,
+    db,
+    clock,
+    log: app.log,
+    sessions: new Sessions(db, clock),
+    codes: new VerificationCodes(db, sender, clock, config.testCode),
+    hub,
+    notifier: new Notifier(db, hub, clock),
+  };
+
+  app.decorateRequest("auth", null);
+  await app.register(websocket, { options: { maxPayload: 64 * 1024 } });
+  await app.register(
+    async (api) => {
+      api.addHook("onRequest", authHook(ctx));
+      registerRoutes(api, ctx);
+    },
+    { prefix: "/api/v1" },
+  );
+  app.addHook("preClose", async () => hub.closeAll());
+  app.addHook("onClose", async () => db.destroy());
+  return { app, ctx };
+}

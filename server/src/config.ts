@@ -1,0 +1,74 @@
+import os from "node:os";
+import path from "node:path";
+
+export type ServerMode = "development" | "production";
+
+export type DatabaseConfig =
+  | { kind: "sqlite"; file: string }
+  | { kind: "postgres"; url: string };
+
+export interface ServerConfig {
+  host: string;
+  port: number;
+  mode: ServerMode;
+  database: DatabaseConfig;
+  /** Fixed verification code for automated tests; never allowed in production. */
+  testCode: string | null;
+  /** Where production deployments deliver verification codes (HTTP POST of {phone, code, scene}). */
+  smsWebhookUrl: string | null;
+}
+
+export class ConfigError extends Error {
+  override name = "ConfigError";
+}
+
+const APP_IDENTIFIER = "com.orvan.quorvel.tandrel";
+
+/** The per-user data folder the desktop app uses too, so a local service keeps its data beside the app's. */
+export function defaultDatabaseFile(env: NodeJS.ProcessEnv = process.env): string {
+  const dataHome = env.XDG_DATA_HOME?.trim() || path.join(os.homedir(), ".local", "share");
+  return path.join(dataHome, APP_IDENTIFIER, "server", "quorvel.sqlite");
+}
+
+export function loadConfig(env: NodeJS.ProcessEnv = process.env): ServerConfig {
+  const mode = (env.QUORVEL_SERVER_MODE?.trim() || "development") as ServerMode;
+  if (mode !== "development" && mode !== "production") {
+    throw new ConfigError(`QUORVEL_SERVER_MODE must be "development" or "production", got "${mode}"`);
+  }
+  const portText = env.QUORVEL_SERVER_PORT?.trim() || "3000";
+  const port = Number(portText);
+  if (!Number.isInteger(port) || port < 0 || port > 65535) {
+    throw new ConfigError(`QUORVEL_SERVER_PORT must be a port number, got "${portText}"`);
+  }
+  const databaseUrl = env.QUORVEL_DATABASE_URL?.trim();
+  const database: DatabaseConfig = databaseUrl
+    ? { kind: "postgres", url: databaseUrl }
+    : { kind: "sqlite", file: env.QUORVEL_DB?.trim() || defaultDatabaseFile(env) };
+
+  const testCode = env.QUORVEL_TEST_CODE?.trim() || null;
+  if (testCode !== null && !/^\d{6}$/.test(testCode)) {
+    throw new ConfigError("QUORVEL_TEST_CODE must be six digits");
+  }
+  const smsWebhookUrl = env.QUORVEL_SMS_WEBHOOK_URL?.trim() || null;
+  const config: ServerConfig = {
+    host: env.QUORVEL_SERVER_HOST?.trim() || "127.0.0.1",
+    port,
+    mode,
+    database,
+    testCode,
+    smsWebhookUrl,
+  };
+  checkProductionSafety(config);
+  return config;
+}
+
+/** A production service must never accept a known code nor print codes to its log. */
+export function checkProductionSafety(config: ServerConfig): void {
+  if (config.mode !== "production") return;
+  if (config.testCode !== null) {
+    throw new ConfigError("QUORVEL_TEST_CODE is refused in production mode");
+  }
+  if (config.smsWebhookUrl === null) {
+    throw new ConfigError("production mode needs QUORVEL_SMS_WEBHOOK_URL to deliver verification codes");
+  }
+}

@@ -1,0 +1,20 @@
+import type { FastifyBaseLogger } from "fastify";
+import type { Sessions } from "./accounts/sessions.js";
+import type { VerificationCodes } from "./accounts/verification.js";
+import type { Clock } from "./clock.js";
+import type { ServerConfig } from "./config.js";
+import type { Database } from "./db/database.js";
+import type { SocketHub } from "./notifications/hub.js";
+import type { Notifier } from "./notifications/notifier.js";
+
+/** What the route modules share: storage, time and the account and notification services. */
+export interface AppContext {
+  config: ServerConfig;
+  db: Database;
+  clock: Clock;
+  log: FastifyBaseLogger;
+  sessions: Sessions;
+  codes: VerificationCodes;
+  hub: SocketHub;
+  notifier: Notifier;
+}

@@ -1,0 +1,168 @@
+// Row shapes of the tables created by the migrations. Flags are stored as 0/1 so the
+// same SQL runs on SQLite and PostgreSQL.
+
+export interface UserRow {
+  id: string;
+  phone: string;
+  nickname: string;
+  avatar: string;
+  timezone: string;
+  status: string;
+  created_at: number;
+  updated_at: number;
+}
+
+export interface SessionRow {
+  id: string;
+  user_id: string;
+  token_hash: string;
+  created_at: number;
+  expires_at: number;
+  revoked_at: number | null;
+}
+
+export interface VerificationCodeRow {
+  id: string;
+  phone: string;
+  scene: string;
+  device_id: string;
+  code_hash: string;
+  created_at: number;
+  expires_at: number;
+  failed_attempts: number;
+  consumed_at: number | null;
+}
+
+export interface UserSettingsRow {
+  user_id: string;
+  settings: string | null;
+  task_board_settings: string | null;
+  updated_at: number;
+}
+
+export interface TodoGroupRow {
+  id: string;
+  user_id: string;
+  name: string;
+  is_default: number;
+  sort_order: number;
+  created_at: number;
+  updated_at: number;
+  deleted_at: number | null;
+}
+
+export interface TodoRow {
+  id: string;
+  user_id: string;
+  name: string;
+  description: string | null;
+  raw_input: string | null;
+  source: string;
+  priority: string;
+  start_at: number | null;
+  due_at: number | null;
+  created_at: number;
+  updated_at: number;
+  deleted_at: number | null;
+  completed: number;
+  completed_at: number | null;
+  manual_status: string;
+  collapsed: number;
+  group_id: string | null;
+  reminder_method: string | null;
+  reminder_at: number | null;
+  repeat_type: string | null;
+  repeat_rule: string | null;
+  repeat_rule_id: string | null;
+  sort_order: number;
+}
+
+export interface TodoParticipantRow {
+  todo_id: string;
+  user_id: string;
+  completed: number;
+  completed_at: number | null;
+  created_at: number;
+}
+
+export interface TodoOccurrenceRow {
+  todo_id: string;
+  occurrence_at: number;
+  completed_at: number | null;
+  manual_status: string | null;
+  updated_at: number;
+}
+
+export interface TodoSubtaskRow {
+  id: string;
+  todo_id: string;
+  name: string;
+  completed: number;
+  completed_at: number | null;
+  sort_order: number;
+  created_at: number;
+  updated_at: number;
+  deleted_at: number | null;
+}
+
+export interface MemoRow {
+  id: string;
+  user_id: string;
+  title: string;
+  content: string;
+  source: string;
+  source_key: string;
+  created_at: number;
+  updated_at: number;
+  deleted_at: number | null;
+}
+
+export interface NotificationRow {
+  id: string;
+  user_id: string;
+  kind: string;
+  title: string;
+  content: string;
+  payload: string;
+  created_at: number;
+  read_at: number | null;
+}
+
+export interface AnalyticsEventRow {
+  id: string;
+  session_id: string;
+  user_id: string | null;
+  event_name: string;
+  payload: string;
+  received_at: number;
+}
+
+export interface IntentAttemptRow {
+  id: string;
+  session_id: string;
+  user_id: string;
+  payload: string;
+  received_at: number;
+}
+
+export interface SchemaMigrationRow {
+  version: string;
+  applied_at: number;
+}
+
+export interface Tables {
+  users: UserRow;
+  sessions: SessionRow;
+  verification_codes: VerificationCodeRow;
+  user_settings: UserSettingsRow;
+  todo_groups: TodoGroupRow;
+  todos: TodoRow;
+  todo_participants: TodoParticipantRow;
+  todo_occurrences: TodoOccurrenceRow;
+  todo_subtasks: TodoSubtaskRow;
+  memos: MemoRow;
+  notifications: NotificationRow;
+  analytics_events: AnalyticsEventRow;
+  intent_attempts: IntentAttemptRow;
+  schema_migrations: SchemaMigrationRow;
+}
