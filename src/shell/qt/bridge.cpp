@@ -1,0 +1,122 @@
+#include "shell/qt/bridge.h"
+
+#include <QCoreApplication>
+#include <QFile>
+#include <QJsonDocument>
+#include <QJsonValue>
+#include <QPointer>
+
+#include "shell/qt/guarded_page.h"
+
+namespace quorvel::shell::qt {
+namespace {
+
+QString to_qt(const Json& value) {
+  return QString::fromStdString(value.dump(-1, ' ', false, Json::error_handler_t::replace));
+}
+
+// The page side of the bridge. `QWebChannel` stays local to this function, so only
+// window.__QUORVEL__ is visible to the page.
+constexpr const char* kBootstrap = R"JS(
+  const pending = new Map();
+  const listeners = new Map();
+  let nextCallId = 1;
+  const nativeBridge = new Promise((resolve) => {
+    const connect = () => {
+      if (typeof qt === 'undefined' || !qt.webChannelTransport) { setTimeout(connect, 5); return; }
+      new QWebChannel(qt.webChannelTransport, (channel) => {
+        const native = channel.objects.quorvelBridge;
+        native.resolved.connect((callId, ok, text) => {
+          const call = pending.get(callId);
+          if (!call) return;
+          pending.delete(callId);
+          const value = text === '' ? null : JSON.parse(text);
+          if (ok) call.resolve(value); else call.reject(value);
+        });
+        native.nativeEvent.connect((event, text) => {
+          const handlers = listeners.get(event);
+          if (!handlers) return;
+          const payload = JSON.parse(text);
+          for (const handler of [...handlers]) {
+            try { handler({ event, payload }); } catch (error) { console.error(error); }
+          }
+        });
+        resolve(native);
+      });
+    };
+    connect();
+  });
+  const api = Object.freeze({
+    label,
+    invoke(command, args) {
+      return nativeBridge.then((native) => new Promise((resolve, reject) => {
+        const callId = nextCallId++;
+        pending.set(callId, { resolve, reject });
+        native.invoke(token, callId, String(command), JSON.stringify(args === undefined ? {} : args));
+      }));
+    },
+    listen(event, handler) {
+      const name = String(event);
+      if (!listeners.has(name)) listeners.set(name, new Set());
+      const entry = (message) => handler(message);
+      listeners.get(name).add(entry);
+      return Promise.resolve(() => { listeners.get(name)?.delete(entry); });
+    },
+    emit(event, payload) {
+      return nativeBridge.then((native) => {
+        native.emitEvent(token, String(event), JSON.stringify(payload === undefined ? null : payload));
+      });
+    },
+  });
+  Object.defineProperty(window, '__QUORVEL__', { value: api, enumerable: false, configurable: false, writable: false });
+)JS";
+
+}  // namespace
+
+Bridge::Bridge(GuardedPage* page, QString token, InvokeHandler on_invoke, EmitHandler on_emit, QObject* parent)
+    : QObject(parent),
+      m_page(page),
+      m_token(std::move(token)),
+      m_on_invoke(std::move(on_invoke)),
+      m_on_emit(std::move(on_emit)) {}
+
+QString Bridge::injected_script(const QString& label, const QString& token) {
+  QFile channel_script(":/qtwebchannel/qwebchannel.js");
+  channel_script.open(QIODevice::ReadOnly);
+  const QString quoted_label = QJsonDocument::fromVariant(QVariantList{label}).toJson(QJsonDocument::Compact);
+  const QString quoted_token = QJsonDocument::fromVariant(QVariantList{token}).toJson(QJsonDocument::Compact);
+  return "(function () {\n'use strict';\nconst [label] = " + quoted_label + ";\nconst [token] = " + quoted_token +
+         ";\n" + QString::fromUtf8(channel_script.readAll()) + "\n" + kBootstrap + "\n})();\n";
+}
+
+bool Bridge::accepts(const QString& token) const { return token == m_token && m_page->is_app_url(m_page->url()); }
+
+void Bridge::invoke(const QString& token, int call_id, const QString& command, const QString& arguments_json) {
+  if (!accepts(token)) return;
+  Json arguments = Json::parse(arguments_json.toStdString(), nullptr, /*allow_exceptions=*/false);
+  if (arguments.is_discarded()) arguments = Json::object();
+  QPointer<Bridge> self(this);
+  m_on_invoke(command.toStdString(), arguments, [self, call_id](Result<Json> result) {
+    // Async commands answer from the runner's thread; the answer goes back on the main thread.
+    QMetaObject::invokeMethod(
+        QCoreApplication::instance(),
+        [self, call_id, ok = result.ok(),
+         text = result.ok() ? to_qt(result.value()) : to_qt(Json(result.error()))] {
+          if (self) Q_EMIT self->resolved(call_id, ok, text);
+        },
+        Qt::QueuedConnection);
+  });
+}
+
+void Bridge::emitEvent(const QString& token, const QString& event, const QString& payload_json) {
+  if (!accepts(token)) return;
+  Json payload = Json::parse(payload_json.toStdString(), nullptr, /*allow_exceptions=*/false);
+  if (payload.is_discarded()) payload = nullptr;
+  m_on_emit(event.toStdString(), payload);
+}
+
+void Bridge::deliver_event(const std::string& event, const Json& payload) {
+  Q_EMIT nativeEvent(QString::fromStdString(event), to_qt(payload));
+}
+
+}  // namespace quorvel::shell::qt

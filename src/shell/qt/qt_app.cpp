@@ -1,0 +1,243 @@
+#include "shell/qt/qt_app.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QGuiApplication>
+#include <QRandomGenerator>
+#include <QScreen>
+#include <QThreadPool>
+#include <QWebChannel>
+#include <QWebEngineProfile>
+#include <QWebEngineScript>
+#include <QWebEngineScriptCollection>
+
+#include <cmath>
+
+#include "helpers/crash_hook.h"
+#include "shell/qt/app_scheme.h"
+#include "shell/qt/bridge.h"
+#include "shell/qt/guarded_page.h"
+#include "shell/qt/main_thread.h"
+#include "shell/qt/single_instance.h"
+
+namespace quorvel::shell::qt {
+namespace {
+
+QString random_token() {
+  QByteArray bytes(32, Qt::Uninitialized);
+  QRandomGenerator::system()->fillRange(reinterpret_cast<quint32*>(bytes.data()), bytes.size() / 4);
+  return QString::fromLatin1(bytes.toHex());
+}
+
+QString to_qt(const std::filesystem::path& path) { return QString::fromStdString(path.string()); }
+
+void apply_definition(BrowserWindow* widget, const WindowDefinition& definition) {
+  widget->setWindowTitle(QString::fromStdString(definition.title));
+  Qt::WindowFlags flags = Qt::Window;
+  if (!definition.decorations) flags |= Qt::FramelessWindowHint;
+  if (definition.always_on_top) flags |= Qt::WindowStaysOnTopHint;
+  if (!definition.focusable) flags |= Qt::WindowDoesNotAcceptFocus;
+  if (!definition.shadow) flags |= Qt::NoDropShadowWindowHint;
+  if (!definition.maximizable) flags &= ~Qt::WindowMaximizeButtonHint;
+  widget->setWindowFlags(flags);
+  if (definition.transparent) {
+    widget->setAttribute(Qt::WA_TranslucentBackground);
+    widget->page()->setBackgroundColor(Qt::transparent);
+  }
+  const QSize size(static_cast<int>(std::lround(definition.width)), static_cast<int>(std::lround(definition.height)));
+  if (definition.resizable) {
+    widget->resize(size);
+    if (definition.min_width || definition.min_height) {
+      widget->setMinimumSize(static_cast<int>(definition.min_width.value_or(0)),
+                             static_cast<int>(definition.min_height.value_or(0)));
+    }
+  } else {
+    widget->setFixedSize(size);
+  }
+  if (definition.position) {
+    const double scale = widget->scale_factor();
+    widget->move(static_cast<int>(std::lround(definition.position->x / scale)),
+                 static_cast<int>(std::lround(definition.position->y / scale)));
+  }
+}
+
+void add_document_script(QWebEnginePage* page, const QString& name, const QString& source) {
+  QWebEngineScript script;
+  script.setName(name);
+  script.setSourceCode(source);
+  script.setInjectionPoint(QWebEngineScript::DocumentCreation);
+  script.setWorldId(QWebEngineScript::MainWorld);
+  // Frames inside a page never get the bridge.
+  script.setRunsOnSubFrames(false);
+  page->scripts().insert(script);
+}
+
+}  // namespace
+
+QtApp::QtApp(const ShellOptions& options) : m_options(options) {}
+
+QtApp::~QtApp() {
+  std::lock_guard lock(m_windows_mutex);
+  for (auto& [label, window] : m_windows) delete window->widget();
+  m_windows.clear();
+}
+
+Result<void> QtApp::initialise() {
+  const auto storage = std::filesystem::absolute(m_options.directories.local_data / "webengine");
+  const auto cache = std::filesystem::absolute(m_options.directories.cache / "webengine");
+  std::error_code error;
+  std::filesystem::create_directories(storage, error);
+  if (error) return fail("failed to create " + storage.string() + ": " + error.message());
+  // One persistent profile for every window, so that all pages share one local storage. Its
+  // storage path must be absolute or local storage silently stops working.
+  m_profile = new QWebEngineProfile(QStringLiteral("quorvel"), QCoreApplication::instance());
+  m_profile->setPersistentStoragePath(to_qt(storage));
+  m_profile->setCachePath(to_qt(cache));
+  m_profile->setPersistentCookiesPolicy(QWebEngineProfile::ForcePersistentCookies);
+  m_scheme_handler = std::make_unique<AppSchemeHandler>();
+  m_profile->installUrlSchemeHandler(QByteArray("app"), m_scheme_handler.get());
+  return {};
+}
+
+std::shared_ptr<Window> QtApp::window(std::string_view label) {
+  std::lock_guard lock(m_windows_mutex);
+  const auto found = m_windows.find(label);
+  return found == m_windows.end() ? nullptr : found->second;
+}
+
+std::vector<std::shared_ptr<QtWindow>> QtApp::all_windows() {
+  std::lock_guard lock(m_windows_mutex);
+  std::vector<std::shared_ptr<QtWindow>> windows;
+  for (const auto& [label, window] : m_windows) windows.push_back(window);
+  return windows;
+}
+
+Result<std::shared_ptr<Window>> QtApp::create_window(const WindowDefinition& definition) {
+  return call_on_main_thread([this, &definition] { return create_window_on_main_thread(definition); });
+}
+
+Result<std::shared_ptr<Window>> QtApp::create_window_on_main_thread(const WindowDefinition& definition) {
+  if (window(definition.label)) return fail("a window labelled " + definition.label + " already exists");
+  if (!m_profile) return fail("the web engine profile is not ready");
+
+  const QString origin = QString::fromStdString(m_options.page_origin);
+  auto* page = new GuardedPage(m_profile, origin, nullptr);
+  const std::string label = definition.label;
+  auto* widget = new BrowserWindow(page, [this, label](WindowEvent& event) {
+    if (auto target = window(label)) m_options.on_window_event(*this, *target, event);
+  });
+  page->setParent(widget);
+  widget->setAttribute(Qt::WA_DeleteOnClose, false);
+  apply_definition(widget, definition);
+
+  const QString token = random_token();
+  auto* bridge = new Bridge(
+      page, token,
+      [this, label](const std::string& command, const Json& arguments, std::function<void(Result<Json>)> reply) {
+        m_options.on_command(*this, window(label), command, arguments, std::move(reply));
+      },
+      [this](const std::string& event, const Json& payload) { deliver(std::nullopt, event, payload); }, widget);
+  auto* channel = new QWebChannel(widget);
+  channel->registerObject(QStringLiteral("quorvelBridge"), bridge);
+  page->setWebChannel(channel, QWebEngineScript::MainWorld);
+
+  const QString label_text = QString::fromStdString(label);
+  add_document_script(page, "quorvel-globals",
+                      QString::fromStdString(m_options.common_page_script + definition.initialization_script));
+  add_document_script(page, "quorvel-bridge", Bridge::injected_script(label_text, token));
+
+  auto window_handle = std::make_shared<QtWindow>(label, widget, bridge);
+  {
+    std::lock_guard lock(m_windows_mutex);
+    m_windows.emplace(label, window_handle);
+  }
+  page->load(QUrl(origin + "/" + QString::fromStdString(definition.page)));
+  if (definition.visible) {
+    widget->show();
+    if (definition.focused) widget->activateWindow();
+  }
+  return std::shared_ptr<Window>(window_handle);
+}
+
+std::vector<Monitor> QtApp::monitors() {
+  return call_on_main_thread([] {
+    std::vector<Monitor> result;
+    for (const QScreen* screen : QGuiApplication::screens()) result.push_back(describe_screen(screen));
+    return result;
+  });
+}
+
+std::optional<Monitor> QtApp::primary_monitor() {
+  return call_on_main_thread([]() -> std::optional<Monitor> {
+    const QScreen* screen = QGuiApplication::primaryScreen();
+    if (screen == nullptr) return std::nullopt;
+    return describe_screen(screen);
+  });
+}
+
+void QtApp::deliver(std::optional<std::string> label, const std::string& event, const Json& payload) {
+  for (const auto& target : all_windows()) {
+    if (label && target->label() != *label) continue;
+    if (Bridge* bridge = target->bridge()) bridge->deliver_event(event, payload);
+  }
+}
+
+Result<void> QtApp::emit(std::string_view event, const Json& payload) {
+  return run_on_main_thread([this, event = std::string(event), payload] { deliver(std::nullopt, event, payload); });
+}
+
+Result<void> QtApp::emit_to(std::string_view label, std::string_view event, const Json& payload) {
+  return run_on_main_thread([this, label = std::string(label), event = std::string(event), payload] {
+    deliver(label, event, payload);
+  });
+}
+
+Result<void> QtApp::run_on_main_thread(std::function<void()> task) {
+  QCoreApplication* application = QCoreApplication::instance();
+  if (application == nullptr || QCoreApplication::closingDown()) return fail("the event loop is not running");
+  if (!QMetaObject::invokeMethod(application, std::move(task), Qt::QueuedConnection)) {
+    return fail("failed to queue a task on the main thread");
+  }
+  return {};
+}
+
+void QtApp::spawn_async(std::function<void()> task) { QThreadPool::globalInstance()->start(std::move(task)); }
+
+void QtApp::exit(int code) {
+  QMetaObject::invokeMethod(QCoreApplication::instance(), [code] { QCoreApplication::exit(code); },
+                            Qt::QueuedConnection);
+}
+
+Result<std::filesystem::path> QtApp::local_data_dir() const { return m_options.directories.local_data; }
+Result<std::filesystem::path> QtApp::cache_dir() const { return m_options.directories.cache; }
+Result<std::filesystem::path> QtApp::log_dir() const { return m_options.directories.logs; }
+std::optional<std::filesystem::path> QtApp::executable_dir() const { return running_executable_dir(); }
+
+Result<int> run_shell(ShellOptions options) {
+  register_app_scheme();
+  static int argc = 1;
+  static char program_name[] = "quorvel";
+  static char* argv[] = {program_name, nullptr};
+  QApplication application(argc, argv);
+  QApplication::setApplicationName(QString::fromStdString(options.product_name));
+  // Hidden windows keep the application alive; only an explicit quit ends it.
+  QApplication::setQuitOnLastWindowClosed(false);
+
+  std::error_code error;
+  std::filesystem::create_directories(options.directories.local_data, error);
+  if (error) return fail("failed to create " + options.directories.local_data.string() + ": " + error.message());
+
+  QtApp app(options);
+  const QString instance_name =
+      "quorvel-" + QString::number(qHash(to_qt(std::filesystem::absolute(options.directories.local_data))), 16);
+  SingleInstance instance(to_qt(options.directories.local_data / "instance.lock"), instance_name,
+                          [&] { options.on_second_instance(app); });
+  if (instance.claim() == SingleInstance::Role::Second) return 0;
+
+  if (auto ready = app.initialise(); !ready) return ready.take_error();
+  if (auto main = app.create_window(options.main_window); !main) return main.take_error();
+  if (auto setup = options.on_setup(app); !setup) helpers::logging::fatal(setup.error());
+  return QApplication::exec();
+}
+
+}  // namespace quorvel::shell::qt

@@ -1,0 +1,54 @@
+#pragma once
+
+#include <QObject>
+#include <QPointer>
+
+#include <map>
+#include <memory>
+#include <mutex>
+
+#include "shell/qt/qt_shell.h"
+#include "shell/qt/qt_window.h"
+
+class QWebEngineProfile;
+
+namespace quorvel::shell::qt {
+
+class AppSchemeHandler;
+
+// shell::App on Qt: windows on one persistent web-engine profile, the event loop as main thread.
+class QtApp : public App {
+ public:
+  explicit QtApp(const ShellOptions& options);
+  ~QtApp() override;
+
+  // Creates the profile and the application scheme; main thread, once, before any window.
+  Result<void> initialise();
+
+  std::shared_ptr<Window> window(std::string_view label) override;
+  Result<std::shared_ptr<Window>> create_window(const WindowDefinition& definition) override;
+  std::vector<Monitor> monitors() override;
+  std::optional<Monitor> primary_monitor() override;
+  Result<void> emit(std::string_view event, const Json& payload) override;
+  Result<void> emit_to(std::string_view label, std::string_view event, const Json& payload) override;
+  Result<void> run_on_main_thread(std::function<void()> task) override;
+  void spawn_async(std::function<void()> task) override;
+  void exit(int code) override;
+  Result<std::filesystem::path> local_data_dir() const override;
+  Result<std::filesystem::path> cache_dir() const override;
+  Result<std::filesystem::path> log_dir() const override;
+  std::optional<std::filesystem::path> executable_dir() const override;
+
+ private:
+  Result<std::shared_ptr<Window>> create_window_on_main_thread(const WindowDefinition& definition);
+  void deliver(std::optional<std::string> label, const std::string& event, const Json& payload);
+  std::vector<std::shared_ptr<QtWindow>> all_windows();
+
+  const ShellOptions& m_options;
+  QPointer<QWebEngineProfile> m_profile;
+  std::unique_ptr<AppSchemeHandler> m_scheme_handler;
+  std::mutex m_windows_mutex;
+  std::map<std::string, std::shared_ptr<QtWindow>, std::less<>> m_windows;
+};
+
+}  // namespace quorvel::shell::qt

@@ -1,0 +1,23 @@
+#pragma once
+
+#include <memory>
+
+#include "commands/dispatcher.h"
+#include "shell/shell.h"
+
+namespace quorvel::startup {
+
+// The full command table the pages can call.
+std::unique_ptr<commands::CommandDispatcher> build_command_dispatcher();
+
+// Called by the shell on the main thread for every event of every window.
+void handle_window_event(shell::App& app, shell::Window& window, shell::WindowEvent& event);
+
+// Run once on the main thread when the event loop is ready, right after the main window exists:
+// registers the managed state objects and starts the native services. An error is fatal.
+Result<void> run_setup(shell::App& app);
+
+// Called in the running instance when the program is launched again.
+void handle_second_instance(shell::App& app);
+
+}  // namespace quorvel::startup
