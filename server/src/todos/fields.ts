@@ -86,6 +86,7 @@ export function rowChanges(fields: TodoFields, current: Pick<TodoRow, "start_at"
   if (fields.manual_status !== undefined) changes.manual_status = fields.manual_status;
   if (fields.start_at !== undefined) changes.start_at = fields.start_at;
   if (fields.due_at !== undefined) changes.due_at = fields.due_at;
+  if (fields.group_id !== undefined) changes.group_id = fields.group_id;
   if (fields.collapsed !== undefined) changes.collapsed = fields.collapsed ? 1 : 0;
   if (fields.reminder !== undefined) {
     changes.reminder_method = fields.reminder?.method ?? null;

@@ -1,0 +1,232 @@
+import crypto from "node:crypto";
+import type { FastifyInstance } from "fastify";
+import type { AppContext } from "../context.js";
+import type { TodoRow } from "../db/schema.js";
+import { signedIn } from "../http/auth.js";
+import { forbidden, notFound, ok } from "../http/envelope.js";
+import { ORDER_STEP, placeAt, targetIndex } from "../ordering.js";
+import { loadTodo } from "./access.js";
+import { announceParticipantChanges, announceUpdate } from "./announce.js";
+import { checkGroup, participantIdsSchema, rowChanges, todoFieldProperties, type TodoFields } from "./fields.js";
+import { checkParticipantIds, replaceParticipants } from "./participant-store.js";
+import { buildRecord } from "./record.js";
+import { newSubtask, replaceSubtasks } from "./subtask-store.js";
+
+const idParams = { type: "object", properties: { id: { type: "string", maxLength: 64 } } } as const;
+type IdParams = { Params: { id: string } };
+
+export function registerTodoRoutes(api: FastifyInstance, ctx: AppContext): void {
+  api.get<IdParams>("/todos/:id", { schema: { params: idParams } }, async (request) => {
+    const { user } = signedIn(request);
+    const { todo } = await loadTodo(ctx.db, user.id, request.params.id, "view");
+    return ok(await buildRecord(ctx.db, user.id, ctx.clock(), todo));
+  });
+
+  api.post<{ Body: TodoFields & { participant_user_ids?: string[] } }>(
+    "/todos",
+    {
+      schema: {
+        body: {
+          type: "object",
+          required: ["name"],
+          properties: { ...todoFieldProperties, participant_user_ids: participantIdsSchema },
+        },
+      },
+    },
+    async (request) => {
+      const { user } = signedIn(request);
+      const now = ctx.clock();
+      const body = request.body;
+      const changes = rowChanges(body, null);
+      const { row, participants } = await ctx.db.transaction().execute(async (trx) => {
+        await checkGroup(trx, user.id, body.group_id);
+        const participants = await checkParticipantIds(trx, user.id, body.participant_user_ids ?? []);
+        // New to-dos go to the top of the manual order, where the board shows them.
+        const top = await trx
+          .selectFrom("todos")
+          .select((eb) => eb.fn.min<number>("sort_order").as("first"))
+          .where("user_id", "=", user.id)
+          .where("deleted_at", "is", null)
+          .executeTakeFirst();
+        const first = top?.first;
+        const row: TodoRow = {
+          id: crypto.randomUUID(),
+          user_id: user.id,
+          name: "",
+          description: null,
+          raw_input: null,
+          source: "manual",
+          priority: "medium",
+          start_at: null,
+          due_at: null,
+          created_at: now,
+          updated_at: now,
+          deleted_at: null,
+          completed: 0,
+          completed_at: null,
+          manual_status: "none",
+          collapsed: 0,
+          group_id: body.group_id ?? null,
+          reminder_method: null,
+          reminder_at: null,
+          repeat_type: null,
+          repeat_rule: null,
+          repeat_rule_id: null,
+          sort_order: first === null || first === undefined ? 0 : Number(first) - ORDER_STEP,
+          ...changes,
+        };
+        await trx.insertInto("todos").values(row).execute();
+        let position = 0;
+        for (const subtask of body.subtasks ?? []) {
+          const name = subtask.name.trim();
+          if (name) await trx.insertInto("todo_subtasks").values(newSubtask(row.id, name, ++position * ORDER_STEP, now, subtask.completed)).execute();
+        }
+        await replaceParticipants(trx, row.id, participants, now);
+        return { row, participants };
+      });
+      await announceParticipantChanges(ctx, row, user, { added: participants, removed: [] });
+      return ok(await buildRecord(ctx.db, user.id, now, row));
+    },
+  );
+
+  // The page sends both full and partial bodies with PUT (moving to a group sends only group_id),
+  // so PUT and PATCH change exactly the fields they carry.
+  for (const method of ["patch", "put"] as const) {
+    api[method]<IdParams & { Body: TodoFields }>(
+      "/todos/:id",
+      { schema: { params: idParams, body: { type: "object", properties: todoFieldProperties } } },
+      async (request) => {
+        const { user } = signedIn(request);
+        const now = ctx.clock();
+        const body = request.body;
+        const updated = await ctx.db.transaction().execute(async (trx) => {
+          const { todo, role } = await loadTodo(trx, user.id, request.params.id, "edit");
+          if (role === "participant" && body.group_id !== undefined && body.group_id !== todo.group_id) {
+            throw forbidden("a participant cannot move the owner's to-do to another group");
+          }
+          const changes = rowChanges(body, todo);
+          await checkGroup(trx, todo.user_id, body.group_id);
+          if (body.subtasks !== undefined) await replaceSubtasks(trx, todo.id, body.subtasks, now);
+          if (Object.keys(changes).length === 0 && body.subtasks === undefined) return { todo, changed: false };
+          const next = { ...todo, ...changes, updated_at: now };
+          await trx.updateTable("todos").set({ ...changes, updated_at: now }).where("id", "=", todo.id).execute();
+          return { todo: next, changed: true };
+        });
+        if (updated.changed) await announceUpdate(ctx, updated.todo, user);
+        return ok(await buildRecord(ctx.db, user.id, now, updated.todo));
+      },
+    );
+  }
+
+  api.delete<IdParams>("/todos/:id", { schema: { params: idParams } }, async (request) => {
+    const { user } = signedIn(request);
+    const now = ctx.clock();
+    const { todo } = await loadTodo(ctx.db, user.id, request.params.id, "own");
+    await ctx.db.updateTable("todos").set({ deleted_at: now, updated_at: now }).where("id", "=", todo.id).execute();
+    await announceUpdate(ctx, todo, user);
+    return ok({ id: todo.id, deleted_at: now });
+  });
+
+  api.post<{ Body: { todo_ids: string[] } }>(
+    "/todos/batch-delete",
+    {
+      schema: {
+        body: {
+          type: "object",
+          required: ["todo_ids"],
+          properties: { todo_ids: { type: "array", minItems: 1, maxItems: 200, items: { type: "string", maxLength: 64 } } },
+        },
+      },
+    },
+    async (request) => {
+      const { user } = signedIn(request);
+      const now = ctx.clock();
+      const ids = [...new Set(request.body.todo_ids)];
+      // All or nothing: one id the user does not own leaves every to-do in place.
+      const deleted = await ctx.db.transaction().execute(async (trx) => {
+        const owned = await trx
+          .selectFrom("todos")
+          .selectAll()
+          .where("id", "in", ids)
+          .where("user_id", "=", user.id)
+          .where("deleted_at", "is", null)
+          .execute();
+        if (owned.length !== ids.length) throw notFound("todo");
+        await trx.updateTable("todos").set({ deleted_at: now, updated_at: now }).where("id", "in", ids).execute();
+        return owned;
+      });
+      for (const todo of deleted) await announceUpdate(ctx, todo, user);
+      return ok({ deleted_ids: ids, deleted_at: now });
+    },
+  );
+
+  for (const done of [true, false]) {
+    api.post<IdParams>(`/todos/:id/${done ? "complete" : "uncomplete"}`, { schema: { params: idParams } }, async (request) => {
+      const { user } = signedIn(request);
+      const now = ctx.clock();
+      const { todo, role } = await loadTodo(ctx.db, user.id, request.params.id, "edit");
+      let current = todo;
+      if (role === "owner") {
+        const completedAt = done ? (todo.completed_at ?? now) : null;
+        current = { ...todo, completed: done ? 1 : 0, completed_at: completedAt, updated_at: now };
+        await ctx.db
+          .updateTable("todos")
+          .set({ completed: current.completed, completed_at: completedAt, updated_at: now })
+          .where("id", "=", todo.id)
+          .execute();
+      } else {
+        // A participant completes the to-do for themself; the owner's completion is separate.
+        await ctx.db
+          .updateTable("todo_participants")
+          .set({ completed: done ? 1 : 0, completed_at: done ? now : null })
+          .where("todo_id", "=", todo.id)
+          .where("user_id", "=", user.id)
+          .execute();
+      }
+      await announceUpdate(ctx, current, user);
+      return ok(await buildRecord(ctx.db, user.id, now, current));
+    });
+  }
+
+  api.post<IdParams & { Body: { previous_todo_id?: string | null; next_todo_id?: string | null } }>(
+    "/todos/:id/move",
+    {
+      schema: {
+        params: idParams,
+        body: {
+          type: "object",
+          properties: {
+            previous_todo_id: { type: ["string", "null"], maxLength: 64 },
+            next_todo_id: { type: ["string", "null"], maxLength: 64 },
+          },
+        },
+      },
+    },
+    async (request) => {
+      const { user } = signedIn(request);
+      const now = ctx.clock();
+      const moved = await ctx.db.transaction().execute(async (trx) => {
+        const { todo } = await loadTodo(trx, user.id, request.params.id, "own");
+        const others = await trx
+          .selectFrom("todos")
+          .select(["id", "sort_order"])
+          .where("user_id", "=", user.id)
+          .where("deleted_at", "is", null)
+          .where("id", "!=", todo.id)
+          .orderBy("sort_order")
+          .orderBy("id")
+          .execute();
+        const index = targetIndex(others, request.body.previous_todo_id ?? null, request.body.next_todo_id ?? null);
+        if (index === null) return todo;
+        if (index < 0) throw notFound("neighbour todo");
+        const placement = placeAt(others, index);
+        for (const [id, sortOrder] of placement.renumbered ?? []) {
+          await trx.updateTable("todos").set({ sort_order: sortOrder }).where("id", "=", id).execute();
+        }
+        await trx.updateTable("todos").set({ sort_order: placement.sortOrder, updated_at: now }).where("id", "=", todo.id).execute();
+        return { ...todo, sort_order: placement.sortOrder, updated_at: now };
+      });
+      return ok(await buildRecord(ctx.db, user.id, now, moved));
+    },
+  );
+}
