@@ -2,14 +2,22 @@ import type { FastifyInstance } from "fastify";
 import { registerAccountRoutes } from "./accounts/routes.js";
 import type { AppContext } from "./context.js";
 import { registerGroupRoutes } from "./groups/routes.js";
+import { registerNotificationRoutes } from "./notifications/routes.js";
 import { registerSettingsRoutes } from "./settings/routes.js";
 import { registerTodoListRoutes } from "./todos/list-routes.js";
+import { registerOccurrenceRoutes } from "./todos/occurrence-routes.js";
+import { registerParticipantRoutes } from "./todos/participant-routes.js";
 import { registerTodoRoutes } from "./todos/routes.js";
+import { registerSubtaskRoutes } from "./todos/subtask-routes.js";
 
 export function registerRoutes(api: FastifyInstance, ctx: AppContext): void {
   registerAccountRoutes(api, ctx);
   registerSettingsRoutes(api, ctx);
   registerTodoListRoutes(api, ctx);
   registerTodoRoutes(api, ctx);
+  registerSubtaskRoutes(api, ctx);
+  registerParticipantRoutes(api, ctx);
+  registerOccurrenceRoutes(api, ctx);
   registerGroupRoutes(api, ctx);
+  registerNotificationRoutes(api, ctx);
 }

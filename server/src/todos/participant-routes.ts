@@ -1,0 +1,45 @@
+import type { FastifyInstance } from "fastify";
+import type { AppContext } from "../context.js";
+import { signedIn } from "../http/auth.js";
+import { badRequest, notFound, ok } from "../http/envelope.js";
+import { loadTodo } from "./access.js";
+import { announceNudge, announceParticipantChanges } from "./announce.js";
+import { participantIdsSchema } from "./fields.js";
+import { checkParticipantIds, participantIds, replaceParticipants } from "./participant-store.js";
+import { buildRecord } from "./record.js";
+
+export function registerParticipantRoutes(api: FastifyInstance, ctx: AppContext): void {
+  api.put<{ Params: { id: string }; Body: { participant_user_ids: string[] } }>(
+    "/todos/:id/participants",
+    {
+      schema: {
+        body: { type: "object", required: ["participant_user_ids"], properties: { participant_user_ids: participantIdsSchema } },
+      },
+    },
+    async (request) => {
+      const { user } = signedIn(request);
+      const now = ctx.clock();
+      const { todo, change } = await ctx.db.transaction().execute(async (trx) => {
+        const { todo } = await loadTodo(trx, user.id, request.params.id, "own");
+        const ids = await checkParticipantIds(trx, user.id, request.body.participant_user_ids);
+        const change = await replaceParticipants(trx, todo.id, ids, now);
+        if (change.added.length + change.removed.length > 0) {
+          await trx.updateTable("todos").set({ updated_at: now }).where("id", "=", todo.id).execute();
+        }
+        return { todo, change };
+      });
+      await announceParticipantChanges(ctx, todo, user, change);
+      return ok(await buildRecord(ctx.db, user.id, now, todo));
+    },
+  );
+
+  api.post<{ Params: { id: string; userId: string } }>("/todos/:id/participants/:userId/reminders", async (request) => {
+    const { user } = signedIn(request);
+    const { todo } = await loadTodo(ctx.db, user.id, request.params.id, "edit");
+    const target = request.params.userId;
+    if (target === user.id) throw badRequest("INVALID_REQUEST", "cannot remind yourself");
+    if (!(await participantIds(ctx.db, todo.id)).includes(target)) throw notFound("participant");
+    await announceNudge(ctx, todo, user, target);
+    return ok({ todo_id: todo.id, user_id: target, reminded_at: ctx.clock() });
+  });
+}
