@@ -2,8 +2,10 @@ import type { FastifyInstance } from "fastify";
 import { registerAccountRoutes } from "./accounts/routes.js";
 import type { AppContext } from "./context.js";
 import { registerGroupRoutes } from "./groups/routes.js";
+import { registerMemoRoutes } from "./memos/routes.js";
 import { registerNotificationRoutes } from "./notifications/routes.js";
 import { registerSettingsRoutes } from "./settings/routes.js";
+import { registerTelemetryRoutes } from "./telemetry/routes.js";
 import { registerTodoListRoutes } from "./todos/list-routes.js";
 import { registerOccurrenceRoutes } from "./todos/occurrence-routes.js";
 import { registerParticipantRoutes } from "./todos/participant-routes.js";
@@ -20,4 +22,6 @@ export function registerRoutes(api: FastifyInstance, ctx: AppContext): void {
   registerOccurrenceRoutes(api, ctx);
   registerGroupRoutes(api, ctx);
   registerNotificationRoutes(api, ctx);
+  registerMemoRoutes(api, ctx);
+  registerTelemetryRoutes(api, ctx);
 }
