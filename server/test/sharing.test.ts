@@ -244,6 +244,21 @@ describe("participants, notifications and the web socket", () => {
     }
   });
 
+  test("logging out closes that session's sockets", async () => {
+    const session = await signIn(server, friend.phone).catch(async () => {
+      server.clock.advance(60);
+      return signIn(server, friend.phone);
+    });
+    const ended = await openSocket(server, session.token);
+    const kept = await openSocket(server, friend.token);
+    const closed = new Promise<number>((resolve) => ended.onClose(resolve));
+    await expectOk(server, "POST", "/logout", { token: session.token });
+    assert.equal(await closed, 4001);
+    const todo = await expectOk(server, "POST", "/todos", { token: owner.token, body: { name: "之后", participant_user_ids: [friend.id] } });
+    await kept.waitFor((m) => m.kind === "todo_participant_added" && m.payload.todo_id === todo.id);
+    kept.close();
+  });
+
   test("the socket token never reaches the log", async () => {
     const socket = await openSocket(server, friend.token);
     socket.close();

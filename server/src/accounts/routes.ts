@@ -43,7 +43,9 @@ export function registerAccountRoutes(api: FastifyInstance, ctx: AppContext): vo
   );
 
   api.post("/logout", async (request) => {
-    await ctx.sessions.revoke(signedIn(request).session.id);
+    const { session } = signedIn(request);
+    await ctx.sessions.revoke(session.id);
+    ctx.hub.closeSession(session.id);
     return ok(null);
   });
 

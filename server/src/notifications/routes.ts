@@ -69,8 +69,8 @@ export function registerNotificationRoutes(api: FastifyInstance, ctx: AppContext
       },
     },
     (socket, request) => {
-      const { user } = signedIn(request);
-      ctx.hub.add(user.id, socket);
+      const { user, session } = signedIn(request);
+      ctx.hub.add(user.id, session.id, socket);
       // Incoming messages carry nothing the service needs; the socket only pushes.
       socket.on("message", () => undefined);
       socket.send(

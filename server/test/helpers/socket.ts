@@ -5,6 +5,7 @@ export interface TestSocket {
   messages: any[];
   /** Resolves with the first message (already received or arriving) that matches. */
   waitFor(match: (message: any) => boolean, timeoutMs?: number): Promise<any>;
+  onClose(listener: (code: number) => void): void;
   close(): void;
 }
 
@@ -42,6 +43,7 @@ export async function openSocket(server: TestServer, token: string): Promise<Tes
         });
       });
     },
+    onClose: (listener) => socket.once("close", (code) => listener(code)),
     close: () => socket.close(),
   };
   await new Promise<void>((resolve, reject) => {
