@@ -6,7 +6,9 @@ import { registerMemoRoutes } from "./memos/routes.js";
 import { registerNotificationRoutes } from "./notifications/routes.js";
 import { registerSettingsRoutes } from "./settings/routes.js";
 import { registerTelemetryRoutes } from "./telemetry/routes.js";
+import { registerCompletionRoutes } from "./todos/completion-routes.js";
 import { registerTodoListRoutes } from "./todos/list-routes.js";
+import { registerMoveRoute } from "./todos/move-route.js";
 import { registerOccurrenceRoutes } from "./todos/occurrence-routes.js";
 import { registerParticipantRoutes } from "./todos/participant-routes.js";
 import { registerTodoRoutes } from "./todos/routes.js";
@@ -17,6 +19,8 @@ export function registerRoutes(api: FastifyInstance, ctx: AppContext): void {
   registerSettingsRoutes(api, ctx);
   registerTodoListRoutes(api, ctx);
   registerTodoRoutes(api, ctx);
+  registerCompletionRoutes(api, ctx);
+  registerMoveRoute(api, ctx);
   registerSubtaskRoutes(api, ctx);
   registerParticipantRoutes(api, ctx);
   registerOccurrenceRoutes(api, ctx);

@@ -133,11 +133,16 @@ describe("participants, notifications and the web socket", () => {
   test("the participant sees the to-do, may change it, and the owner hears of it", async () => {
     const ownerSocket = await openSocket(server, owner.token);
     try {
-      const todo = await expectOk(server, "POST", "/todos", { token: owner.token, body: { name: "协作", participant_user_ids: [friend.id] } });
+      const group = await expectOk(server, "POST", "/todo-groups", { token: owner.token, body: { name: "协作组" } });
+      const todo = await expectOk(server, "POST", "/todos", {
+        token: owner.token,
+        body: { name: "协作", group_id: group.id, participant_user_ids: [friend.id] },
+      });
       const participating = await expectOk(server, "GET", "/todos/participating?page=1&page_size=100", { token: friend.token });
       const seen = participating.items.find((item: any) => item.id === todo.id);
       assert.equal(seen.viewer_role, "participant");
       assert.equal(seen.owner.nickname, "阿强");
+      assert.equal(seen.group_id, null, "the owner's groups stay private");
       assert.ok(!(await expectOk(server, "GET", "/todos", { token: friend.token })).items.some((item: any) => item.id === todo.id));
 
       const renamed = await expectOk(server, "PATCH", `/todos/${todo.id}`, { token: friend.token, body: { name: "协作改名" } });

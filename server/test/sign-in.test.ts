@@ -113,7 +113,7 @@ describe("verification codes with the fixed test code", () => {
   test("repeated wrong codes lock the code, even against the right one", async () => {
     const phone = randomPhone();
     await expectOk(server, "POST", "/verification-codes", sendBody(phone));
-    const wrong = TEST_CODE === "000000" ? "111111" : "000000";
+    const wrong = "000000";
     const answers: string[] = [];
     for (let attempt = 0; attempt < CODE_RULES.maxWrongAttempts; attempt++) {
       answers.push((await call(server, "POST", "/login", { body: { phone, code: wrong } })).msg);

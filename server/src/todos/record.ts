@@ -188,6 +188,7 @@ export function ownerZone(row: TodoRow, context: RecordContext): string {
 
 function baseRecord(row: TodoRow, context: RecordContext): TodoRecord {
   const owner = context.owners.get(row.user_id);
+  const isOwner = row.user_id === context.viewerId;
   return {
     id: row.id,
     user_id: row.user_id,
@@ -212,9 +213,10 @@ function baseRecord(row: TodoRow, context: RecordContext): TodoRecord {
       now: context.now,
     }),
     collapsed: row.collapsed === 1,
-    group_id: row.group_id,
-    group: row.group_id ? (context.groups.get(row.group_id) ?? null) : null,
-    viewer_role: row.user_id === context.viewerId ? "owner" : "participant",
+    // Groups are the owner's own filing; a participant sees the to-do without them.
+    group_id: isOwner ? row.group_id : null,
+    group: isOwner && row.group_id ? (context.groups.get(row.group_id) ?? null) : null,
+    viewer_role: isOwner ? "owner" : "participant",
     owner: owner ? userSummary(owner) : { id: row.user_id, nickname: "", avatar: "" },
     participants: context.participants.get(row.id) ?? [],
     reminder: row.reminder_method ? { method: row.reminder_method, remind_at: row.reminder_at } : null,

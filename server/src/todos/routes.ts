@@ -4,7 +4,7 @@ import type { AppContext } from "../context.js";
 import type { TodoRow } from "../db/schema.js";
 import { signedIn } from "../http/auth.js";
 import { forbidden, notFound, ok } from "../http/envelope.js";
-import { ORDER_STEP, placeAt, targetIndex } from "../ordering.js";
+import { ORDER_STEP } from "../ordering.js";
 import { loadTodo } from "./access.js";
 import { announceParticipantChanges, announceUpdate } from "./announce.js";
 import { checkGroup, participantIdsSchema, rowChanges, todoFieldProperties, type TodoFields } from "./fields.js";
@@ -101,7 +101,8 @@ export function registerTodoRoutes(api: FastifyInstance, ctx: AppContext): void 
         const body = request.body;
         const updated = await ctx.db.transaction().execute(async (trx) => {
           const { todo, role } = await loadTodo(trx, user.id, request.params.id, "edit");
-          if (role === "participant" && body.group_id !== undefined && body.group_id !== todo.group_id) {
+          // Participants see no group (it is the owner's filing), so any group they send is refused.
+          if (role === "participant" && body.group_id !== undefined) {
             throw forbidden("a participant cannot move the owner's to-do to another group");
           }
           const changes = rowChanges(body, todo);
@@ -157,76 +158,6 @@ export function registerTodoRoutes(api: FastifyInstance, ctx: AppContext): void 
       });
       for (const todo of deleted) await announceUpdate(ctx, todo, user);
       return ok({ deleted_ids: ids, deleted_at: now });
-    },
-  );
-
-  for (const done of [true, false]) {
-    api.post<IdParams>(`/todos/:id/${done ? "complete" : "uncomplete"}`, { schema: { params: idParams } }, async (request) => {
-      const { user } = signedIn(request);
-      const now = ctx.clock();
-      const { todo, role } = await loadTodo(ctx.db, user.id, request.params.id, "edit");
-      let current = todo;
-      if (role === "owner") {
-        const completedAt = done ? (todo.completed_at ?? now) : null;
-        current = { ...todo, completed: done ? 1 : 0, completed_at: completedAt, updated_at: now };
-        await ctx.db
-          .updateTable("todos")
-          .set({ completed: current.completed, completed_at: completedAt, updated_at: now })
-          .where("id", "=", todo.id)
-          .execute();
-      } else {
-        // A participant completes the to-do for themself; the owner's completion is separate.
-        await ctx.db
-          .updateTable("todo_participants")
-          .set({ completed: done ? 1 : 0, completed_at: done ? now : null })
-          .where("todo_id", "=", todo.id)
-          .where("user_id", "=", user.id)
-          .execute();
-      }
-      await announceUpdate(ctx, current, user);
-      return ok(await buildRecord(ctx.db, user.id, now, current));
-    });
-  }
-
-  api.post<IdParams & { Body: { previous_todo_id?: string | null; next_todo_id?: string | null } }>(
-    "/todos/:id/move",
-    {
-      schema: {
-        params: idParams,
-        body: {
-          type: "object",
-          properties: {
-            previous_todo_id: { type: ["string", "null"], maxLength: 64 },
-            next_todo_id: { type: ["string", "null"], maxLength: 64 },
-          },
-        },
-      },
-    },
-    async (request) => {
-      const { user } = signedIn(request);
-      const now = ctx.clock();
-      const moved = await ctx.db.transaction().execute(async (trx) => {
-        const { todo } = await loadTodo(trx, user.id, request.params.id, "own");
-        const others = await trx
-          .selectFrom("todos")
-          .select(["id", "sort_order"])
-          .where("user_id", "=", user.id)
-          .where("deleted_at", "is", null)
-          .where("id", "!=", todo.id)
-          .orderBy("sort_order")
-          .orderBy("id")
-          .execute();
-        const index = targetIndex(others, request.body.previous_todo_id ?? null, request.body.next_todo_id ?? null);
-        if (index === null) return todo;
-        if (index < 0) throw notFound("neighbour todo");
-        const placement = placeAt(others, index);
-        for (const [id, sortOrder] of placement.renumbered ?? []) {
-          await trx.updateTable("todos").set({ sort_order: sortOrder }).where("id", "=", id).execute();
-        }
-        await trx.updateTable("todos").set({ sort_order: placement.sortOrder, updated_at: now }).where("id", "=", todo.id).execute();
-        return { ...todo, sort_order: placement.sortOrder, updated_at: now };
-      });
-      return ok(await buildRecord(ctx.db, user.id, now, moved));
     },
   );
 }
