@@ -267,6 +267,9 @@ describe("participants, notifications and the web socket", () => {
   test("the socket token never reaches the log", async () => {
     const socket = await openSocket(server, friend.token);
     socket.close();
-    assert.ok(!server.logLines.some((line) => line.includes(friend.token)));
+    await expectOk(server, "GET", "/me", { token: owner.token });
+    for (const token of [friend.token, owner.token]) {
+      assert.ok(!server.logLines.some((line) => line.includes(token)));
+    }
   });
 });

@@ -23,10 +23,9 @@ export function registerParticipantRoutes(api: FastifyInstance, ctx: AppContext)
         const { todo } = await loadTodo(trx, user.id, request.params.id, "own");
         const ids = await checkParticipantIds(trx, user.id, request.body.participant_user_ids);
         const change = await replaceParticipants(trx, todo.id, ids, now);
-        if (change.added.length + change.removed.length > 0) {
-          await trx.updateTable("todos").set({ updated_at: now }).where("id", "=", todo.id).execute();
-        }
-        return { todo, change };
+        if (change.added.length + change.removed.length === 0) return { todo, change };
+        await trx.updateTable("todos").set({ updated_at: now }).where("id", "=", todo.id).execute();
+        return { todo: { ...todo, updated_at: now }, change };
       });
       await announceParticipantChanges(ctx, todo, user, change);
       return ok(await buildRecord(ctx.db, user.id, now, todo));
