@@ -41,8 +41,8 @@ std::shared_ptr<spdlog::logger> logger_for(std::string_view target) {
   if (const auto found = file.loggers.find(target); found != file.loggers.end()) return found->second;
   auto logger = std::make_shared<spdlog::logger>(std::string(target), file.sink);
   logger->set_level(to_spdlog(file.minimum));
-  // Warnings and errors reach the disk at once; a crash right after them must not lose them.
-  logger->flush_on(spdlog::level::warn);
+  // Records are few; each reaches the file at once, so a crash right after one does not lose it.
+  logger->flush_on(spdlog::level::trace);
   file.loggers.emplace(std::string(target), logger);
   return logger;
 }
