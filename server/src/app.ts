@@ -10,6 +10,7 @@ import type { AppContext } from "./context.js";
 import { openDatabase } from "./db/database.js";
 import { migrate } from "./db/migrate.js";
 import { authHook } from "./http/auth.js";
+import { registerCors } from "./http/cors.js";
 import { ServiceError, failureEnvelope } from "./http/envelope.js";
 import { errorHandler } from "./http/errors.js";
 import { validatorCompiler } from "./http/validation.js";
@@ -81,6 +82,7 @@ export async function createApp(options: AppOptions): Promise<{ app: FastifyInst
   };
 
   app.decorateRequest("auth", null);
+  await registerCors(app, config.corsOrigins);
   await app.register(websocket, { options: { maxPayload: 64 * 1024 } });
   await app.register(
     async (api) => {

@@ -16,6 +16,8 @@ export interface ServerConfig {
   testCode: string | null;
   /** Where production deployments deliver verification codes (HTTP POST of {phone, code, scene}). */
   smsWebhookUrl: string | null;
+  /** Browser origins allowed to call the service besides the app's own and the loopback hosts. */
+  corsOrigins: string[];
 }
 
 export class ConfigError extends Error {
@@ -50,6 +52,10 @@ export function loadConfig(env: NodeJS.ProcessEnv = process.env): ServerConfig {
     throw new ConfigError("QUORVEL_TEST_CODE must be six digits");
   }
   const smsWebhookUrl = env.QUORVEL_SMS_WEBHOOK_URL?.trim() || null;
+  const corsOrigins = (env.QUORVEL_CORS_ORIGINS ?? "")
+    .split(",")
+    .map((origin) => origin.trim())
+    .filter((origin) => origin.length > 0);
   const config: ServerConfig = {
     host: env.QUORVEL_SERVER_HOST?.trim() || "127.0.0.1",
     port,
@@ -57,6 +63,7 @@ export function loadConfig(env: NodeJS.ProcessEnv = process.env): ServerConfig {
     database,
     testCode,
     smsWebhookUrl,
+    corsOrigins,
   };
   checkProductionSafety(config);
   return config;

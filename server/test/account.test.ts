@@ -205,3 +205,35 @@ describe("envelope and malformed requests", () => {
     assert.equal(answer.msg.split(":")[0], "PAYLOAD_TOO_LARGE");
   });
 });
+
+describe("browser origins", () => {
+  let server: TestServer;
+  before(async () => {
+    server = await startServer();
+  });
+  after(() => server.close());
+
+  const origins: Array<[string, boolean]> = [
+    ["http://127.0.0.1:1420", true],
+    ["http://localhost:5173", true],
+    ["app://localhost", true],
+    ["https://app.example.test", true],
+    ["https://evil.example", false],
+    ["http://127.0.0.1.evil.example", false],
+  ];
+  for (const [origin, allowed] of origins) {
+    test(`a preflight from ${origin} is ${allowed ? "allowed" : "not allowed"}`, async () => {
+      const response = await fetch(`${server.baseUrl}/todos`, {
+        method: "OPTIONS",
+        headers: {
+          Origin: origin,
+          "Access-Control-Request-Method": "POST",
+          "Access-Control-Request-Headers": "authorization,content-type",
+        },
+      });
+      assert.equal(response.headers.get("access-control-allow-origin"), allowed ? origin : null);
+      if (allowed) assert.match(response.headers.get("access-control-allow-headers") ?? "", /Authorization/);
+      assert.equal(response.headers.get("access-control-allow-credentials"), null);
+    });
+  }
+});

@@ -19,7 +19,8 @@ export function registerAccountRoutes(api: FastifyInstance, ctx: AppContext): vo
     },
     async (request) => {
       const deviceHeader = request.headers["x-device-id"];
-      const deviceId = (Array.isArray(deviceHeader) ? deviceHeader[0] : deviceHeader)?.trim().slice(0, 128) ?? "";
+      // Without a device id the caller's address stands in, so header-less callers do not share one limit.
+      const deviceId = (Array.isArray(deviceHeader) ? deviceHeader[0] : deviceHeader)?.trim().slice(0, 128) || `ip:${request.ip}`;
       const answer = await ctx.codes.send({
         phone: request.body.phone,
         agreedTerms: request.body.agreed_terms,

@@ -47,6 +47,7 @@ export async function startServer(options: StartOptions = {}): Promise<TestServe
     database: databaseUrl ? { kind: "postgres", url: databaseUrl } : { kind: "sqlite", file: path.join(folder!, "test.sqlite") },
     testCode: options.testCode === undefined ? TEST_CODE : options.testCode,
     smsWebhookUrl: null,
+    corsOrigins: ["https://app.example.test"],
   };
   const clock: TestClock = {
     now: options.now ?? Math.floor(Date.now() / 1000),
