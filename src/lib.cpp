@@ -92,7 +92,11 @@ int run() {
   options.identifier = std::string(config::kIdentifier);
   options.directories = directories.value();
   options.main_window = context.config.main_window;
+#ifdef QUORVEL_DEVELOPMENT_PAGES
+  options.page_origin = std::string(config::kDevelopmentPageOrigin);
+#else
   options.page_origin = std::string(config::kAppOrigin);
+#endif
   options.common_page_script = page_globals_script(context.settings);
   options.on_command = [&dispatcher](shell::App& app, std::shared_ptr<shell::Window> caller, const std::string& command,
                                      const shell::Json& arguments, shell::qt::CommandReply reply) {

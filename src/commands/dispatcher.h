@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "commands/arguments.h"
+#include "config/app_config.h"
 #include "shell/shell.h"
 
 namespace quorvel::commands {
@@ -51,6 +52,11 @@ class CommandDispatcher {
   // A command without arguments.
   void add(std::string name, CommandKind kind, PlainBody body);
 
+  // Marks `name` as a shell facility command ("opener:open_url", "autostart:enable", ...): it runs
+  // only for windows the permission table grants `facility` to. The native commands of the
+  // application need no grant and are callable from every window.
+  void require_grant(std::string_view name, config::Facility facility);
+
   // Decodes and runs `name`. The reply comes synchronously for a sync command or a rejected call,
   // and from the async runner's thread for an async command.
   void dispatch(const CommandContext& context, std::string_view name, const Json& arguments, Reply reply) const;
@@ -66,11 +72,13 @@ class CommandDispatcher {
   struct Entry {
     CommandKind kind;
     Prepare prepare;
+    std::optional<config::Facility> facility;
   };
 
   void add_entry(std::string name, CommandKind kind, Prepare prepare);
 
   std::map<std::string, Entry, std::less<>> m_entries;
+  config::PermissionTable m_permissions;
 };
 
 }  // namespace quorvel::commands

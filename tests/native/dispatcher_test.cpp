@@ -161,6 +161,36 @@ TEST_F(DispatcherTest, RegisteringANameTwiceIsAProgrammingFault) {
                std::logic_error);
 }
 
+TEST_F(DispatcherTest, FacilityCommandsRunOnlyForGrantedWindows) {
+  dispatcher.add("global_shortcut:unregister_all", CommandKind::Sync, [this](const CommandContext&) -> Result<Json> {
+    ++body_runs;
+    return Json(nullptr);
+  });
+  dispatcher.require_grant("global_shortcut:unregister_all", config::Facility::GlobalShortcut);
+  dispatcher.add("opener:open_url", CommandKind::Sync, [this](const CommandContext&) -> Result<Json> {
+    ++body_runs;
+    return Json(nullptr);
+  });
+  dispatcher.require_grant("opener:open_url", config::Facility::Opener);
+
+  const auto answer_for = [this](const std::string& name, std::shared_ptr<shell::Window> window) {
+    std::optional<Result<Json>> answer;
+    dispatcher.dispatch(CommandContext{app, std::move(window)}, name, Json::object(),
+                        [&](Result<Json> result) { answer = result; });
+    return answer.value();
+  };
+  EXPECT_TRUE(answer_for("global_shortcut:unregister_all", app.add_window("main")).ok());
+  EXPECT_TRUE(answer_for("opener:open_url", app.add_window("task-reminder")).ok());
+  EXPECT_EQ(body_runs, 2);
+
+  const auto today = answer_for("global_shortcut:unregister_all", app.add_window("today-floating"));
+  ASSERT_FALSE(today.ok());
+  EXPECT_EQ(today.error(), "command global_shortcut:unregister_all is not allowed for window today-floating");
+  EXPECT_FALSE(answer_for("opener:open_url", app.add_window("stranger")).ok());
+  EXPECT_FALSE(answer_for("opener:open_url", nullptr).ok());
+  EXPECT_EQ(body_runs, 2);
+}
+
 TEST(CommandTable, AnswersTheDiagnosticCommands) {
   const auto dispatcher = startup::build_command_dispatcher();
   for (const char* name : {"debug_api_request", "debug_frontend_event", "read_installer_source"}) {
