@@ -95,6 +95,19 @@ describe("repeating to-dos over HTTP", () => {
     assert.equal(again.next_repeat_occurrence.occurrence_at, wednesday);
   });
 
+  test("a canceled occurrence is skipped until it is restored", async () => {
+    const wednesday = shanghai("2026-03-11", "09:00");
+    const route = `/todos/${weekly.id}/repeat-occurrences/${wednesday}`;
+    const canceled = await expectOk(server, "PATCH", route, { token: user.token, body: { manual_status: "canceled" } });
+    assert.equal(canceled.occurrence_manual_status, "canceled");
+    assert.equal(canceled.display_status, "canceled");
+    assert.equal((await expectOk(server, "GET", `/todos/${weekly.id}`, { token: user.token })).next_repeat_occurrence.occurrence_at, shanghai("2026-03-16", "09:00"));
+    const refused = await call(server, "PATCH", route, { token: user.token, body: { manual_status: "paused" } });
+    assert.equal(refused.status, 400);
+    await expectOk(server, "PATCH", route, { token: user.token, body: { manual_status: null } });
+    assert.equal((await expectOk(server, "GET", `/todos/${weekly.id}`, { token: user.token })).next_repeat_occurrence.occurrence_at, wednesday);
+  });
+
   test("times that are not occurrences are unavailable", async () => {
     const single = await expectOk(server, "POST", "/todos", { token: user.token, body: { name: "单次", start_at: shanghai("2026-03-11", "09:00") } });
     const cases: Array<[string, number]> = [

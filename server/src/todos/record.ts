@@ -277,7 +277,12 @@ export function todoRecord(row: TodoRow, context: RecordContext): TodoRecord {
   const schedule = scheduleOf(row, zone);
   if (schedule && row.deleted_at === null) {
     const done = context.occurrences.get(row.id);
-    const next = nextOccurrence(schedule, startOfToday(context.now, zone), (at) => done?.get(at)?.completed_at != null);
+    // Completed and canceled occurrences are settled; the next one is the first still to do.
+    const settled = (at: number) => {
+      const state = done?.get(at);
+      return state !== undefined && (state.completed_at !== null || state.manual_status === "canceled");
+    };
+    const next = nextOccurrence(schedule, startOfToday(context.now, zone), settled);
     if (next !== null) record.next_repeat_occurrence = occurrenceRecord(row, context, next);
   }
   return record;
