@@ -16,6 +16,7 @@ import { errorHandler } from "./http/errors.js";
 import { validatorCompiler } from "./http/validation.js";
 import { SocketHub } from "./notifications/hub.js";
 import { Notifier } from "./notifications/notifier.js";
+import { schedulePruning } from "./maintenance.js";
 import { registerRoutes } from "./routes.js";
 
 export interface AppOptions {
@@ -91,7 +92,11 @@ export async function createApp(options: AppOptions): Promise<{ app: FastifyInst
     },
     { prefix: "/api/v1" },
   );
+  const stopPruning = schedulePruning(db, clock, app.log);
   app.addHook("preClose", async () => hub.closeAll());
-  app.addHook("onClose", async () => db.destroy());
+  app.addHook("onClose", async () => {
+    stopPruning();
+    await db.destroy();
+  });
   return { app, ctx };
 }

@@ -237,3 +237,28 @@ describe("browser origins", () => {
     });
   }
 });
+
+describe("pruning expired sign-in records", () => {
+  test("codes past the limits' look-back and sessions a day past their end are removed; live ones stay", async () => {
+    const server = await startServer();
+    try {
+      const { pruneExpired } = await import("../src/maintenance.js");
+      const revoked = await signIn(server);
+      await expectOk(server, "POST", "/logout", { token: revoked.token });
+      await signIn(server);
+      const oldCodes = await server.ctx.db.selectFrom("verification_codes").select("id").execute();
+
+      server.clock.advance(31 * 86_400 + 1);
+      const current = await signIn(server);
+      const pruned = await pruneExpired(server.ctx.db, server.clock.now);
+
+      assert.equal(pruned.codes, oldCodes.length);
+      assert.equal(pruned.sessions, 2);
+      const sessions = await server.ctx.db.selectFrom("sessions").select("user_id").execute();
+      assert.deepEqual(sessions.map((row) => row.user_id), [current.id]);
+      await expectOk(server, "GET", "/me", { token: current.token });
+    } finally {
+      await server.close();
+    }
+  });
+});
