@@ -62,12 +62,11 @@ export function registerGroupRoutes(api: FastifyInstance, ctx: AppContext): void
     { schema: { querystring: { type: "object", properties: pagingProperties } } },
     async (request) => {
       const { user } = signedIn(request);
-      const where = { user: user.id };
       const [rows, count] = await Promise.all([
         ctx.db
           .selectFrom("todo_groups")
           .selectAll()
-          .where("user_id", "=", where.user)
+          .where("user_id", "=", user.id)
           .where("deleted_at", "is", null)
           .orderBy("is_default", "desc")
           .orderBy("sort_order")
@@ -78,7 +77,7 @@ export function registerGroupRoutes(api: FastifyInstance, ctx: AppContext): void
         ctx.db
           .selectFrom("todo_groups")
           .select((eb) => eb.fn.countAll<number>().as("total"))
-          .where("user_id", "=", where.user)
+          .where("user_id", "=", user.id)
           .where("deleted_at", "is", null)
           .executeTakeFirstOrThrow(),
       ]);
