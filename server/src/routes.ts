@@ -2,6 +2,7 @@ import type { FastifyInstance } from "fastify";
 import { registerAccountRoutes } from "./accounts/routes.js";
 import type { AppContext } from "./context.js";
 import { registerGroupRoutes } from "./groups/routes.js";
+import { registerHealthRoute } from "./health.js";
 import { registerMemoRoutes } from "./memos/routes.js";
 import { registerNotificationRoutes } from "./notifications/routes.js";
 import { registerSettingsRoutes } from "./settings/routes.js";
@@ -15,6 +16,7 @@ import { registerTodoRoutes } from "./todos/routes.js";
 import { registerSubtaskRoutes } from "./todos/subtask-routes.js";
 
 export function registerRoutes(api: FastifyInstance, ctx: AppContext): void {
+  registerHealthRoute(api, ctx);
   registerAccountRoutes(api, ctx);
   registerSettingsRoutes(api, ctx);
   registerTodoListRoutes(api, ctx);

@@ -190,6 +190,12 @@ describe("envelope and malformed requests", () => {
     assert.equal(answer.code, 0);
   });
 
+  test("the health check answers without a session", async () => {
+    const health = await expectOk(server, "GET", "/health");
+    assert.equal(health.status, "ok");
+    assert.equal(health.mode, "development");
+  });
+
   test("an unknown path answers NOT_FOUND in the envelope", async () => {
     const answer = await call(server, "GET", "/no-such-thing", { token: user.token });
     assert.equal(answer.status, 404);
