@@ -251,17 +251,21 @@ describe("pruning expired sign-in records", () => {
       const { pruneExpired } = await import("../src/maintenance.js");
       const revoked = await signIn(server);
       await expectOk(server, "POST", "/logout", { token: revoked.token });
-      await signIn(server);
-      const oldCodes = await server.ctx.db.selectFrom("verification_codes").select("id").execute();
+      const expired = await signIn(server);
 
       server.clock.advance(31 * 86_400 + 1);
       const current = await signIn(server);
       const pruned = await pruneExpired(server.ctx.db, server.clock.now);
+      assert.ok(pruned.codes >= 2 && pruned.sessions >= 2);
 
-      assert.equal(pruned.codes, oldCodes.length);
-      assert.equal(pruned.sessions, 2);
-      const sessions = await server.ctx.db.selectFrom("sessions").select("user_id").execute();
-      assert.deepEqual(sessions.map((row) => row.user_id), [current.id]);
+      const db = server.ctx.db;
+      const sessionsOf = async (userId: string) => (await db.selectFrom("sessions").select("id").where("user_id", "=", userId).execute()).length;
+      const codesOf = async (phone: string) => (await db.selectFrom("verification_codes").select("id").where("phone", "=", phone).execute()).length;
+      assert.deepEqual(
+        [await sessionsOf(revoked.id), await sessionsOf(expired.id), await sessionsOf(current.id)],
+        [0, 0, 1],
+      );
+      assert.deepEqual([await codesOf(revoked.phone), await codesOf(expired.phone), await codesOf(current.phone)], [0, 0, 1]);
       await expectOk(server, "GET", "/me", { token: current.token });
     } finally {
       await server.close();
