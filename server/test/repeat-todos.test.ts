@@ -143,6 +143,25 @@ describe("repeating to-dos over HTTP", () => {
     assert.equal(third.msg, "REPEAT_OCCURRENCE_UNAVAILABLE");
   });
 
+  test("a new repeat rule starts without the old occurrences' states", async () => {
+    const todo = await expectOk(server, "POST", "/todos", {
+      token: user.token,
+      body: { name: "换规则", start_at: shanghai("2026-03-10", "21:00"), repeat_rule: { repeat_type: "daily" } },
+    });
+    await expectOk(server, "POST", occurrenceUrl(todo.id, shanghai("2026-03-10", "21:00"), "complete"), { token: user.token });
+    assert.equal((await expectOk(server, "GET", `/todos/${todo.id}`, { token: user.token })).next_repeat_occurrence.occurrence_at, shanghai("2026-03-11", "21:00"));
+    const changed = await expectOk(server, "PATCH", `/todos/${todo.id}`, {
+      token: user.token,
+      body: { repeat_rule: { repeat_type: "weekly", repeat_rule: { weekdays: [2] } } },
+    });
+    assert.equal(changed.next_repeat_occurrence.occurrence_at, shanghai("2026-03-10", "21:00"));
+    assert.equal(changed.next_repeat_occurrence.occurrence_completed_at, null);
+    const single = await expectOk(server, "PATCH", `/todos/${todo.id}`, { token: user.token, body: { repeat_rule: null } });
+    assert.equal(single.repeat_rule, null);
+    assert.equal(single.repeat_rule_id, null);
+    assert.equal(single.next_repeat_occurrence, null);
+  });
+
   test("monthly on the 31st lists the last day of short months", async () => {
     const monthly = await expectOk(server, "POST", "/todos", {
       token: user.token,

@@ -108,6 +108,8 @@ export function registerTodoRoutes(api: FastifyInstance, ctx: AppContext): void 
           const changes = rowChanges(body, todo);
           await checkGroup(trx, todo.user_id, body.group_id);
           if (body.subtasks !== undefined) await replaceSubtasks(trx, todo.id, body.subtasks, now);
+          // A new rule makes new occurrences; states kept for the old ones would attach to the wrong days.
+          if (body.repeat_rule !== undefined) await trx.deleteFrom("todo_occurrences").where("todo_id", "=", todo.id).execute();
           if (Object.keys(changes).length === 0 && body.subtasks === undefined) return { todo, changed: false };
           const next = { ...todo, ...changes, updated_at: now };
           await trx.updateTable("todos").set({ ...changes, updated_at: now }).where("id", "=", todo.id).execute();
