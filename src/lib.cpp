@@ -84,8 +84,8 @@ int run() {
   // The shell facilities are registered in this order: log, global shortcut, process, updater,
   // single instance, dialog, deep link, opener, HTTP client, autostart. The command dispatcher
   // and the handlers come after them.
-  std::unique_ptr<commands::CommandDispatcher> dispatcher = startup::build_command_dispatcher();
   const AppContext context = build_context_on_large_stack(directories.value().local_data / "settings.json");
+  std::unique_ptr<commands::CommandDispatcher> dispatcher = startup::build_command_dispatcher(context.settings);
 
   shell::qt::ShellOptions options;
   options.product_name = std::string(config::kProductName);

@@ -1,6 +1,7 @@
 #include "startup.h"
 
 #include "commands/app.h"
+#include "commands/http.h"
 #include "commands/window/main_window.h"
 #include "helpers/logging.h"
 
@@ -8,9 +9,11 @@ namespace quorvel::startup {
 
 namespace logging = helpers::logging;
 
-std::unique_ptr<commands::CommandDispatcher> build_command_dispatcher() {
+std::unique_ptr<commands::CommandDispatcher> build_command_dispatcher(const config::DeploymentSettings& settings) {
   auto dispatcher = std::make_unique<commands::CommandDispatcher>();
   commands::app::register_commands(*dispatcher);
+  commands::http::register_commands(*dispatcher,
+                                    facilities::HttpScope({settings.api_base_url, settings.analytics_url}));
   return dispatcher;
 }
 

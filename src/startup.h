@@ -3,12 +3,13 @@
 #include <memory>
 
 #include "commands/dispatcher.h"
+#include "config/deployment_settings.h"
 #include "shell/shell.h"
 
 namespace quorvel::startup {
 
 // The full command table the pages can call.
-std::unique_ptr<commands::CommandDispatcher> build_command_dispatcher();
+std::unique_ptr<commands::CommandDispatcher> build_command_dispatcher(const config::DeploymentSettings& settings = {});
 
 // Called by the shell on the main thread for every event of every window.
 void handle_window_event(shell::App& app, shell::Window& window, shell::WindowEvent& event);

@@ -15,6 +15,7 @@
 #include <nlohmann/json.hpp>
 
 #include "helpers/result.h"
+#include "shell/http_client.h"
 #include "shell/state_registry.h"
 
 namespace quorvel::shell {
@@ -132,6 +133,9 @@ class App {
   virtual Result<std::filesystem::path> cache_dir() const = 0;
   virtual Result<std::filesystem::path> log_dir() const = 0;
   virtual std::optional<std::filesystem::path> executable_dir() const = 0;
+
+  // Requests leaving from the native side; nothing when the shell has no network stack.
+  virtual HttpClient* http_client() { return nullptr; }
 
   // Managed state objects, owned by the shell for the life of the process.
   StateRegistry& states() { return m_states; }

@@ -97,6 +97,7 @@ class FakeApp : public shell::App {
   Result<std::filesystem::path> cache_dir() const override { return data_dir / "cache"; }
   Result<std::filesystem::path> log_dir() const override { return data_dir / "logs"; }
   std::optional<std::filesystem::path> executable_dir() const override { return executable_folder; }
+  shell::HttpClient* http_client() override { return http; }
 
   std::shared_ptr<FakeWindow> add_window(const std::string& label);
   std::shared_ptr<FakeWindow> fake_window(const std::string& label);
@@ -106,6 +107,7 @@ class FakeApp : public shell::App {
 
   std::filesystem::path data_dir;
   std::optional<std::filesystem::path> executable_folder;
+  shell::HttpClient* http = nullptr;
   std::vector<shell::Monitor> monitor_list;
   std::vector<shell::WindowDefinition> created_windows;
   std::vector<EmittedEvent> events;

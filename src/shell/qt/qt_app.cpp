@@ -18,6 +18,7 @@
 #include "shell/qt/bridge.h"
 #include "shell/qt/guarded_page.h"
 #include "shell/qt/main_thread.h"
+#include "shell/qt/qt_http_client.h"
 #include "shell/qt/single_instance.h"
 
 namespace quorvel::shell::qt {
@@ -96,6 +97,10 @@ Result<void> QtApp::initialise() {
   m_profile->setPersistentCookiesPolicy(QWebEngineProfile::ForcePersistentCookies);
   m_scheme_handler = std::make_unique<AppSchemeHandler>();
   m_profile->installUrlSchemeHandler(QByteArray("app"), m_scheme_handler.get());
+  m_http_client = std::make_unique<QtHttpClient>();
+  // Async commands may wait on the network (a streamed answer can last minutes), so the runner
+  // needs more threads than cores.
+  QThreadPool::globalInstance()->setMaxThreadCount(32);
   return {};
 }
 
@@ -212,6 +217,7 @@ Result<std::filesystem::path> QtApp::local_data_dir() const { return m_options.d
 Result<std::filesystem::path> QtApp::cache_dir() const { return m_options.directories.cache; }
 Result<std::filesystem::path> QtApp::log_dir() const { return m_options.directories.logs; }
 std::optional<std::filesystem::path> QtApp::executable_dir() const { return running_executable_dir(); }
+HttpClient* QtApp::http_client() { return m_http_client.get(); }
 
 Result<int> run_shell(ShellOptions options) {
   register_app_scheme();

@@ -15,6 +15,7 @@ class QWebEngineProfile;
 namespace quorvel::shell::qt {
 
 class AppSchemeHandler;
+class QtHttpClient;
 
 // shell::App on Qt: windows on one persistent web-engine profile, the event loop as main thread.
 class QtApp : public App {
@@ -38,6 +39,7 @@ class QtApp : public App {
   Result<std::filesystem::path> cache_dir() const override;
   Result<std::filesystem::path> log_dir() const override;
   std::optional<std::filesystem::path> executable_dir() const override;
+  HttpClient* http_client() override;
 
  private:
   Result<std::shared_ptr<Window>> create_window_on_main_thread(const WindowDefinition& definition);
@@ -47,6 +49,7 @@ class QtApp : public App {
   const ShellOptions& m_options;
   QPointer<QWebEngineProfile> m_profile;
   std::unique_ptr<AppSchemeHandler> m_scheme_handler;
+  std::unique_ptr<QtHttpClient> m_http_client;
   std::mutex m_windows_mutex;
   std::map<std::string, std::shared_ptr<QtWindow>, std::less<>> m_windows;
 };
