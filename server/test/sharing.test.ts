@@ -191,6 +191,18 @@ describe("participants, notifications and the web socket", () => {
       const nudge = await socket.waitFor((m) => m.kind === "todo_participant_nudge" && m.payload.todo_id === todo.id);
       assert.equal(nudge.content, "阿强提醒你不要忘记任务「别忘了」");
       await socket.waitFor((m) => m.type === "todo.participant.nudge" && m.data.todo_id === todo.id);
+
+      const reminderRoute = `/todos/${todo.id}/participants/${friend.id}/reminders`;
+      const tooSoon = await call(server, "POST", reminderRoute, { token: owner.token });
+      assert.equal(tooSoon.status, 429);
+      assert.equal(tooSoon.msg, "REMINDER_COOLDOWN");
+      server.clock.advance(30 * 60);
+      await expectOk(server, "POST", reminderRoute, { token: owner.token });
+      const nudges = (await expectOk(server, "GET", "/notifications", { token: friend.token })).items.filter(
+        (item: any) => item.kind === "todo_participant_nudge" && item.payload.todo_id === todo.id,
+      );
+      assert.equal(nudges.length, 2);
+
       const stranger = await signIn(server);
       const answer = await call(server, "POST", `/todos/${todo.id}/participants/${stranger.id}/reminders`, { token: owner.token });
       assert.equal(answer.status, 404);

@@ -93,6 +93,13 @@ export interface TodoOccurrenceRow {
   updated_at: number;
 }
 
+export interface TodoNudgeRow {
+  todo_id: string;
+  from_user_id: string;
+  to_user_id: string;
+  created_at: number;
+}
+
 export interface TodoSubtaskRow {
   id: string;
   todo_id: string;
@@ -160,6 +167,7 @@ export interface Tables {
   todo_participants: TodoParticipantRow;
   todo_occurrences: TodoOccurrenceRow;
   todo_subtasks: TodoSubtaskRow;
+  todo_nudges: TodoNudgeRow;
   memos: MemoRow;
   notifications: NotificationRow;
   analytics_events: AnalyticsEventRow;

@@ -1,12 +1,15 @@
 import type { FastifyInstance } from "fastify";
 import type { AppContext } from "../context.js";
 import { signedIn } from "../http/auth.js";
-import { badRequest, notFound, ok } from "../http/envelope.js";
+import { badRequest, notFound, ok, tooManyRequests } from "../http/envelope.js";
 import { loadTodo } from "./access.js";
 import { announceNudge, announceParticipantChanges } from "./announce.js";
 import { participantIdsSchema } from "./fields.js";
 import { checkParticipantIds, participantIds, replaceParticipants } from "./participant-store.js";
 import { buildRecord } from "./record.js";
+
+/** The same member reminds the same participant of a to-do at most this often. */
+export const NUDGE_INTERVAL_SECONDS = 30 * 60;
 
 export function registerParticipantRoutes(api: FastifyInstance, ctx: AppContext): void {
   api.put<{ Params: { id: string }; Body: { participant_user_ids: string[] } }>(
@@ -38,7 +41,20 @@ export function registerParticipantRoutes(api: FastifyInstance, ctx: AppContext)
     const target = request.params.userId;
     if (target === user.id) throw badRequest("INVALID_REQUEST", "cannot remind yourself");
     if (!(await participantIds(ctx.db, todo.id)).includes(target)) throw notFound("participant");
+    const now = ctx.clock();
+    // Claim the reminder slot first, so two quick requests cannot both send.
+    const claimed = await ctx.db
+      .insertInto("todo_nudges")
+      .values({ todo_id: todo.id, from_user_id: user.id, to_user_id: target, created_at: now })
+      .onConflict((conflict) =>
+        conflict
+          .columns(["todo_id", "from_user_id", "to_user_id"])
+          .doUpdateSet({ created_at: now })
+          .where("todo_nudges.created_at", "<=", now - NUDGE_INTERVAL_SECONDS),
+      )
+      .executeTakeFirst();
+    if (Number(claimed.numInsertedOrUpdatedRows ?? 0) === 0) throw tooManyRequests("REMINDER_COOLDOWN");
     await announceNudge(ctx, todo, user, target);
-    return ok({ todo_id: todo.id, user_id: target, reminded_at: ctx.clock() });
+    return ok({ todo_id: todo.id, user_id: target, reminded_at: now });
   });
 }
