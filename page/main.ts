@@ -1,4 +1,11 @@
+import { createPinia } from 'pinia';
+import piniaPluginPersistedstate from 'pinia-plugin-persistedstate';
 import { createApp } from 'vue';
 import App from './App.vue';
+import { createAppRouter } from './foundation/router';
+import { windowDragDirective } from './foundation/window-drag';
 
-createApp(App).mount('#app');
+const pinia = createPinia();
+pinia.use(piniaPluginPersistedstate);
+
+createApp(App).use(pinia).use(createAppRouter()).directive('window-drag', windowDragDirective).mount('#app');

@@ -1,0 +1,50 @@
+// The main window's router: the location lives in the URL fragment, and every route but the
+// sign-in view needs a token.
+import {
+  createRouter,
+  createWebHashHistory,
+  type RouteLocationNormalized,
+  type RouteLocationRaw,
+  type RouteRecordRaw,
+  type Router,
+} from 'vue-router';
+import TodayView from '../tasks/TodayView.vue';
+import { normalizeAuthRedirect } from './auth-redirect';
+import { getToken } from './storage';
+
+declare module 'vue-router' {
+  interface RouteMeta {
+    public?: boolean;
+  }
+}
+
+export const routes: RouteRecordRaw[] = [
+  { path: '/login', name: 'login', component: () => import('../account/SignInView.vue'), meta: { public: true } },
+  { path: '/', name: 'home', component: () => import('../assistant/ChatWorkspaceView.vue') },
+  {
+    path: '/today-memo',
+    name: 'today-memo',
+    component: TodayView,
+    props: { embedded: true },
+  },
+];
+
+type GuardTarget = Pick<RouteLocationNormalized, 'name' | 'fullPath' | 'query' | 'matched' | 'meta'>;
+
+/** The guard's decision for a navigation to `to`: true to proceed, or where to go instead. */
+export function resolveNavigation(to: GuardTarget, token: string | null): true | RouteLocationRaw {
+  if (to.meta.public) {
+    if (to.name === 'login' && token) return normalizeAuthRedirect(to.query.redirect);
+    return true;
+  }
+  if (to.matched.length > 0) {
+    return token ? true : { name: 'login', query: { redirect: normalizeAuthRedirect(to.fullPath) } };
+  }
+  return token ? '/' : { name: 'login', query: { redirect: '/' } };
+}
+
+export function createAppRouter(): Router {
+  const router = createRouter({ history: createWebHashHistory(), routes });
+  router.beforeEach((to) => resolveNavigation(to, getToken()));
+  return router;
+}

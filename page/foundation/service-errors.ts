@@ -1,0 +1,63 @@
+// Service error codes ("CODE" or "CODE:detail") and the texts the user sees for them.
+import { isApiError } from './api-error';
+
+const SERVICE_ERROR_TEXTS: Readonly<Record<string, string>> = {
+  INVALID_PHONE: '请输入正确的手机号',
+  TERMS_NOT_ACCEPTED: '请先同意用户协议和隐私政策',
+  UNAUTHORIZED: '登录状态已失效，请重新登录',
+  INVALID_SESSION: '登录状态已失效，请重新登录',
+  PHONE_BINDING_REQUIRED: '请先绑定手机号后继续使用',
+  VERIFICATION_CODE_SEND_COOLDOWN: '验证码发送太频繁，请稍后再试',
+  VERIFICATION_CODE_SEND_LIMIT_EXCEEDED: '验证码发送次数已达上限，请稍后再试',
+  RISK_LIMITED: '请求过于频繁，请稍后再试',
+  VERIFICATION_CODE_INVALID: '验证码错误，请重新输入',
+  VERIFICATION_CODE_EXPIRED: '验证码已过期，请重新获取',
+  VERIFICATION_CODE_LOCKED: '验证码错误次数过多，请稍后再试',
+  PHONE_ALREADY_EXISTS: '该手机号已绑定其他账号',
+  WECHAT_ALREADY_BOUND: '当前账号已经绑定了其他微信',
+  WECHAT_BOUND_TO_ANOTHER_USER: '该微信已绑定其他账号',
+  WECHAT_LOGIN_SESSION_INVALID: '微信登录二维码已失效，请重新扫码',
+  WECHAT_BINDING_SESSION_INVALID: '微信绑定二维码已失效，请重新扫码',
+  WECHAT_OAUTH_INVALID: '微信授权失败，请重新扫码',
+  WECHAT_NOT_CONFIGURED: '微信登录暂未配置，请稍后再试',
+  NICKNAME_TOO_LONG: '昵称过长',
+  INVALID_TIMEZONE: '时区格式不正确',
+  INVALID_SETTINGS: '设置参数不正确',
+  INVALID_PROVIDER: '暂不支持该同步渠道',
+  INTEGRATION_BINDING_NOT_FOUND: '该同步渠道尚未绑定',
+  INACTIVE_USER: '账号已被禁用',
+  INTERNAL: '服务异常，请稍后重试',
+};
+
+export const EMPTY_ERROR_TEXT = '请求失败';
+
+/** The code part of a service message: the text before the first ":". */
+export function serviceErrorCode(message: string): string {
+  const colon = message.indexOf(':');
+  return (colon >= 0 ? message.slice(0, colon) : message).trim();
+}
+
+/** The user's text for a service message: the table's, else the message itself, else "请求失败". */
+export function serviceErrorText(message: string | null | undefined): string {
+  const text = (message ?? '').trim();
+  if (text === '') return EMPTY_ERROR_TEXT;
+  return SERVICE_ERROR_TEXTS[serviceErrorCode(text)] ?? text;
+}
+
+function messageOf(error: unknown): string {
+  if (error instanceof Error) return error.message;
+  if (typeof error === 'string') return error;
+  return '';
+}
+
+/** What to show for any failure: the mapped service text, or `fallback` when there is no message. */
+export function errorDisplayText(error: unknown, fallback = EMPTY_ERROR_TEXT): string {
+  const message = messageOf(error).trim();
+  return message === '' ? fallback : serviceErrorText(message);
+}
+
+/** True when the error carries service code `code` (alone or followed by ":" and a detail). */
+export function matchesServiceCode(error: unknown, code: string): boolean {
+  const text = isApiError(error) ? error.responseMessage : messageOf(error);
+  return text === code || text.startsWith(`${code}:`);
+}
