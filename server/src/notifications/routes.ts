@@ -33,7 +33,8 @@ export function registerNotificationRoutes(api: FastifyInstance, ctx: AppContext
     },
   );
 
-  api.post<{ Params: { id: string } }>("/notifications/:id/read", async (request) => {
+  const idParams = { type: "object", properties: { id: { type: "string", maxLength: 64 } } } as const;
+  api.post<{ Params: { id: string } }>("/notifications/:id/read", { schema: { params: idParams } }, async (request) => {
     const { user } = signedIn(request);
     const row = await ctx.db
       .selectFrom("notifications")
@@ -56,6 +57,7 @@ export function registerNotificationRoutes(api: FastifyInstance, ctx: AppContext
     {
       websocket: true,
       config: socketAccess,
+      schema: { querystring: { type: "object", properties: { token: { type: "string", maxLength: 256 } } } },
       // The browser's socket cannot send headers, so the session token comes in the query.
       preValidation: async (request, reply) => {
         try {

@@ -35,26 +35,34 @@ export function registerParticipantRoutes(api: FastifyInstance, ctx: AppContext)
     },
   );
 
-  api.post<{ Params: { id: string; userId: string } }>("/todos/:id/participants/:userId/reminders", async (request) => {
-    const { user } = signedIn(request);
-    const { todo } = await loadTodo(ctx.db, user.id, request.params.id, "edit");
-    const target = request.params.userId;
-    if (target === user.id) throw badRequest("INVALID_REQUEST", "cannot remind yourself");
-    if (!(await participantIds(ctx.db, todo.id)).includes(target)) throw notFound("participant");
-    const now = ctx.clock();
-    // Claim the reminder slot first, so two quick requests cannot both send.
-    const claimed = await ctx.db
-      .insertInto("todo_nudges")
-      .values({ todo_id: todo.id, from_user_id: user.id, to_user_id: target, created_at: now })
-      .onConflict((conflict) =>
-        conflict
-          .columns(["todo_id", "from_user_id", "to_user_id"])
-          .doUpdateSet({ created_at: now })
-          .where("todo_nudges.created_at", "<=", now - NUDGE_INTERVAL_SECONDS),
-      )
-      .executeTakeFirst();
-    if (Number(claimed.numInsertedOrUpdatedRows ?? 0) === 0) throw tooManyRequests("REMINDER_COOLDOWN");
-    await announceNudge(ctx, todo, user, target);
-    return ok({ todo_id: todo.id, user_id: target, reminded_at: now });
-  });
+  const reminderParams = {
+    type: "object",
+    properties: { id: { type: "string", maxLength: 64 }, userId: { type: "string", maxLength: 64 } },
+  } as const;
+  api.post<{ Params: { id: string; userId: string } }>(
+    "/todos/:id/participants/:userId/reminders",
+    { schema: { params: reminderParams } },
+    async (request) => {
+      const { user } = signedIn(request);
+      const { todo } = await loadTodo(ctx.db, user.id, request.params.id, "edit");
+      const target = request.params.userId;
+      if (target === user.id) throw badRequest("INVALID_REQUEST", "cannot remind yourself");
+      if (!(await participantIds(ctx.db, todo.id)).includes(target)) throw notFound("participant");
+      const now = ctx.clock();
+      // Claim the reminder slot first, so two quick requests cannot both send.
+      const claimed = await ctx.db
+        .insertInto("todo_nudges")
+        .values({ todo_id: todo.id, from_user_id: user.id, to_user_id: target, created_at: now })
+        .onConflict((conflict) =>
+          conflict
+            .columns(["todo_id", "from_user_id", "to_user_id"])
+            .doUpdateSet({ created_at: now })
+            .where("todo_nudges.created_at", "<=", now - NUDGE_INTERVAL_SECONDS),
+        )
+        .executeTakeFirst();
+      if (Number(claimed.numInsertedOrUpdatedRows ?? 0) === 0) throw tooManyRequests("REMINDER_COOLDOWN");
+      await announceNudge(ctx, todo, user, target);
+      return ok({ todo_id: todo.id, user_id: target, reminded_at: now });
+    },
+  );
 }
