@@ -10,6 +10,7 @@ import {
 } from 'vue-router';
 import TodayView from '../tasks/TodayView.vue';
 import { normalizeAuthRedirect } from './auth-redirect';
+import { useAuthStore } from './auth-store';
 import { getToken } from './storage';
 
 declare module 'vue-router' {
@@ -31,10 +32,13 @@ export const routes: RouteRecordRaw[] = [
 
 type GuardTarget = Pick<RouteLocationNormalized, 'name' | 'fullPath' | 'query' | 'matched' | 'meta'>;
 
-/** The guard's decision for a navigation to `to`: true to proceed, or where to go instead. */
-export function resolveNavigation(to: GuardTarget, token: string | null): true | RouteLocationRaw {
+/**
+ * The guard's decision for a navigation to `to`: true to proceed, or where to go instead. A
+ * signed-in user skips the sign-in view, except while the account must still bind a phone.
+ */
+export function resolveNavigation(to: GuardTarget, token: string | null, phoneBindingPending = false): true | RouteLocationRaw {
   if (to.meta.public) {
-    if (to.name === 'login' && token) return normalizeAuthRedirect(to.query.redirect);
+    if (to.name === 'login' && token && !phoneBindingPending) return normalizeAuthRedirect(to.query.redirect);
     return true;
   }
   if (to.matched.length > 0) {
@@ -43,8 +47,8 @@ export function resolveNavigation(to: GuardTarget, token: string | null): true |
   return token ? '/' : { name: 'login', query: { redirect: '/' } };
 }
 
-export function createAppRouter(): Router {
+export function createAppRouter(phoneBindingPending: () => boolean = () => useAuthStore().requiresPhoneBinding): Router {
   const router = createRouter({ history: createWebHashHistory(), routes });
-  router.beforeEach((to) => resolveNavigation(to, getToken()));
+  router.beforeEach((to) => resolveNavigation(to, getToken(), phoneBindingPending()));
   return router;
 }

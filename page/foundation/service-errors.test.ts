@@ -1,0 +1,52 @@
+import { describe, expect, it } from 'vitest';
+import { ApiError } from './api-error';
+import { buildNotificationQuery, buildQuery } from './query-string';
+import { errorDisplayText, matchesServiceCode, serviceErrorText } from './service-errors';
+
+describe('service error texts', () => {
+  it.each([
+    ['VERIFICATION_CODE_INVALID', '验证码错误，请重新输入'],
+    ['INVALID_SESSION', '登录状态已失效，请重新登录'],
+    ['PHONE_BINDING_REQUIRED: bind first', '请先绑定手机号后继续使用'],
+    ['INTERNAL', '服务异常，请稍后重试'],
+    ['SOMETHING_NEW: detail', 'SOMETHING_NEW: detail'],
+    ['', '请求失败'],
+    [null, '请求失败'],
+  ])('%j shows %j', (message, text) => {
+    expect(serviceErrorText(message)).toBe(text);
+  });
+
+  it('uses the caller fallback only when the error has no message', () => {
+    expect(errorDisplayText(new Error(''), '发送验证码失败')).toBe('发送验证码失败');
+    expect(errorDisplayText(new ApiError('RISK_LIMITED', 429, 429, 'RISK_LIMITED'), '发送验证码失败')).toBe(
+      '请求过于频繁，请稍后再试',
+    );
+    expect(errorDisplayText(new Error('Request timed out after 30000ms'))).toBe('Request timed out after 30000ms');
+  });
+
+  it('matches a code exactly or followed by a detail', () => {
+    const apiError = new ApiError('x', 403, 403, 'PHONE_BINDING_REQUIRED:detail');
+    expect(matchesServiceCode(apiError, 'PHONE_BINDING_REQUIRED')).toBe(true);
+    expect(matchesServiceCode(new Error('REPEAT_OCCURRENCE_UNAVAILABLE'), 'REPEAT_OCCURRENCE_UNAVAILABLE')).toBe(true);
+    expect(matchesServiceCode(new Error('PHONE_BINDING_REQUIRED_LATER'), 'PHONE_BINDING_REQUIRED')).toBe(false);
+    // An ApiError is judged by what the service said, not by its message.
+    expect(matchesServiceCode(new ApiError('PHONE_BINDING_REQUIRED', 500, 500, ''), 'PHONE_BINDING_REQUIRED')).toBe(false);
+  });
+});
+
+describe('query builders', () => {
+  it('keep 0 and false and drop absent, null and empty text', () => {
+    expect(buildQuery({ page: 0, done: false, q: '', scope: null, sort: undefined, date: '2026-12-15' })).toBe(
+      '?page=0&done=false&date=2026-12-15',
+    );
+    expect(buildQuery({ q: '' })).toBe('');
+  });
+
+  it('the notification builder keeps empty text', () => {
+    expect(buildNotificationQuery({ status: '', page: 1, cursor: null })).toBe('?status=&page=1');
+  });
+
+  it('encodes values', () => {
+    expect(buildQuery({ q: '周报 & 总结' })).toBe('?q=%E5%91%A8%E6%8A%A5+%26+%E6%80%BB%E7%BB%93');
+  });
+});
