@@ -74,7 +74,7 @@ describe('the HTTP facility', { timeout: 120000 }, () => {
     assert.equal(decode(await read()), 'data: first\n\n');
     const waiting = read().then(
       () => 'resolved',
-      (error) => error,
+      (error) => String(error.message ?? error),
     );
     await main.evaluate((id) => window.__QUORVEL__.invoke('http:cancel', { id }), head.id);
     assert.match(await waiting, /cancelled/);
