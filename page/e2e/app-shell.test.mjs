@@ -19,7 +19,8 @@ describe('the app shell', { timeout: 120000 }, () => {
   });
 
   test('the main page is served from the app scheme without the network', async () => {
-    assert.match(main.url(), /^app:\/\/localhost\/index\.html$/);
+    // The fragment is the router's location inside the page.
+    assert.match(main.url(), /^app:\/\/localhost\/index\.html(#.*)?$/);
     await waitFor(() => main.evaluate(() => document.querySelector('#app')?.childElementCount > 0), {
       what: 'the page to mount',
     });

@@ -75,10 +75,8 @@ function numericCode(value: unknown): number | null {
 export async function apiRequest<T = unknown>(path: string, options: RequestOptions = {}): Promise<T> {
   const method = options.method ?? 'GET';
   const url = `${apiBaseUrl()}${path.startsWith('/') ? path : `/${path}`}`;
-  const isForm = options.body instanceof FormData;
-
   // A multipart form gets its content type, with the boundary, from the transport.
-  const headers: HeaderList = isForm ? [] : [['Content-Type', 'application/json']];
+  const headers: HeaderList = options.body instanceof FormData ? [] : [['Content-Type', 'application/json']];
   for (const [name, value] of Object.entries(options.headers ?? {})) setHeader(headers, name, value);
   const token = options.token || getToken();
   if (token) setHeader(headers, 'Authorization', `Bearer ${token}`);
@@ -119,9 +117,10 @@ export async function apiRequest<T = unknown>(path: string, options: RequestOpti
     const code = numericCode(envelope.code) ?? response.status;
     throw new ApiError(message, response.status, code, message);
   }
-  if (envelope.code !== 0) {
+  const envelopeCode = numericCode(envelope.code);
+  if (envelopeCode !== 0) {
     // An answer without a numeric code is no envelope at all; its HTTP status is all there is.
-    const code = numericCode(envelope.code) ?? response.status;
+    const code = envelopeCode ?? response.status;
     throw new ApiError(text(envelope.msg) || 'Request failed', code, code, text(envelope.msg));
   }
   return envelope.data as T;
