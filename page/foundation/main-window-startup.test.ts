@@ -114,7 +114,7 @@ describe('crash check', () => {
     stubService(service);
     localStorage.setItem('quorvel.analytics.session-state.v1', JSON.stringify({ running: true, startedAt: 1, closedAt: null, windowLabel: 'main' }));
     const first = await start({ now: () => 5000 });
-    await settle();
+    await vi.waitFor(() => expect(service.events).toHaveLength(2));
     expect(service.events.filter((event) => event.event_name === 'client_crash')).toHaveLength(1);
     expect(service.events.find((event) => event.event_name === 'client_crash')!.properties).toMatchObject({
       severity: 'fatal',
@@ -131,6 +131,7 @@ describe('crash check', () => {
 
     service.events.length = 0;
     await start();
+    await vi.waitFor(() => expect(service.events.length).toBeGreaterThan(0));
     await settle();
     expect(service.events.map((event) => event.event_name)).toEqual(['app_open']);
   });
@@ -144,7 +145,7 @@ describe('start-up reports and errors', () => {
     await start({ token: 'tok' });
     window.dispatchEvent(new ErrorEvent('error', { message: 'boom', error: new Error('boom') }));
     window.dispatchEvent(Object.assign(new Event('unhandledrejection'), { reason: 'nope' }));
-    await settle();
+    await vi.waitFor(() => expect(service.events).toHaveLength(4));
     const names = service.events.map((event) => event.event_name);
     expect(names).toEqual(expect.arrayContaining(['app_open', 'user_active', 'client_error', 'client_error']));
     const active = service.events.find((event) => event.event_name === 'user_active')!;

@@ -127,34 +127,41 @@ describe('failures are swallowed', () => {
   });
 
   it('gives up after 5 seconds', async () => {
-    vi.useFakeTimers();
-    vi.stubGlobal('fetch', vi.fn((_url: string, init: RequestInit) => new Promise((_resolve, reject) => {
+    vi.useFakeTimers({ toFake: ['setTimeout', 'clearTimeout'] });
+    const fetchMock = vi.fn((_url: string, init: RequestInit) => new Promise((_resolve, reject) => {
       init.signal?.addEventListener('abort', () => reject(new DOMException('aborted', 'AbortError')));
-    })));
+    }));
+    vi.stubGlobal('fetch', fetchMock);
     const { client } = await load();
     const sending = client.sendAnalyticsEvent({ eventName: 'x', eventType: 'track', view: { path: '/', title: 'Q', module: 'app' }, properties: {} }, {});
-    const outcome = expect(sending).rejects.toThrow('Analytics request timed out');
-    await vi.advanceTimersByTimeAsync(4999);
     let settled = false;
-    void sending.catch(() => (settled = true));
-    await Promise.resolve();
+    const outcome = sending.catch((error: unknown) => {
+      settled = true;
+      return error;
+    });
+    // The clock starts with the request, after the record is built.
+    while (fetchMock.mock.calls.length === 0) await new Promise((resolve) => setImmediate(resolve));
+    await vi.advanceTimersByTimeAsync(4999);
     expect(settled).toBe(false);
     await vi.advanceTimersByTimeAsync(1);
-    await outcome;
+    expect(await outcome).toEqual(new Error('Analytics request timed out'));
   });
 });
 
 describe('the catalogue', () => {
-  async function reported(run: (events: Awaited<ReturnType<typeof load>>['events']) => void) {
+  /** Runs `run` and answers the records sent, once `count` have arrived. */
+  async function reported(count: number, run: (events: Awaited<ReturnType<typeof load>>['events']) => void) {
     const posted = analyticsEndpoint(() => new Response(''));
     const { events } = await load();
     run(events);
-    await new Promise((resolve) => setTimeout(resolve, 20));
+    await vi.waitFor(() => expect(posted.length).toBeGreaterThanOrEqual(count));
+    // Anything that should not have been sent would have been started by now.
+    await new Promise((resolve) => setTimeout(resolve, 50));
     return posted.map((post) => post.record);
   }
 
   it('without a signed-in user sends app_open but not task_created', async () => {
-    const records = await reported((events) => {
+    const records = await reported(1, (events) => {
       events.reportAppOpen({ token: null, userId: null }, { isLoggedIn: false });
       events.reportTaskCreated({ token: null, userId: '  ' }, { id: 't1', priority: 'high' });
       events.reportUserActive({ userId: null }, { activeSource: 'app_open' });
@@ -165,7 +172,7 @@ describe('the catalogue', () => {
   });
 
   it('derives the task properties', async () => {
-    const records = await reported((events) => {
+    const records = await reported(2, (events) => {
       events.reportTaskCreated({ userId: 'u1' }, {
         id: ' t1 ',
         priority: 'high',
@@ -192,7 +199,7 @@ describe('the catalogue', () => {
   });
 
   it('sends drafts only with draft ids and the first as draft_id', async () => {
-    const records = await reported((events) => {
+    const records = await reported(1, (events) => {
       events.reportAiTaskDraftGenerated({ userId: 'u1' }, { draftIds: [' ', ''], isFirstAiTaskDraft: true, createdCount: 0, updatedCount: 0, deletedCount: 0 });
       events.reportAiTaskDraftGenerated({ userId: 'u1' }, { draftIds: ['', ' d1 ', 'd2'], isFirstAiTaskDraft: true, createdCount: 2, updatedCount: 0, deletedCount: 0 });
     });
@@ -203,7 +210,7 @@ describe('the catalogue', () => {
   it('reports a crash with the error view of this window', async () => {
     window.location.hash = '#/login?redirect=%2F';
     document.title = 'Quorvel';
-    const records = await reported((events) => {
+    const records = await reported(1, (events) => {
       events.reportClientCrash({}, { errorCode: 'UNCLEAN_SHUTDOWN', errorMessage: 'Previous desktop session did not close cleanly' });
     });
     expect(records[0]).toMatchObject({
