@@ -11,6 +11,10 @@ const rejection = (page, command, args) =>
     [command, args],
   );
 
+// Playwright's visibility check needs a newer engine than the app's; presence is what counts here.
+const waitForElement = (page, selector) =>
+  waitFor(() => page.evaluate((query) => document.querySelector(query) !== null, selector), { what: selector });
+
 describe('the page foundation in the app', { timeout: 180000 }, () => {
   let service;
   let app;
@@ -33,7 +37,7 @@ describe('the page foundation in the app', { timeout: 180000 }, () => {
   });
 
   test('the main window shows the root view and, signed out, the sign-in view', async () => {
-    await main.waitForSelector('.app-shell[data-window-role="main"] .root-view [data-view="login"]');
+    await waitForElement(main, '.app-shell[data-window-role="main"] .root-view [data-view="login"]');
     assert.match(main.url(), /^app:\/\/localhost\/index\.html#\/login\?redirect=(%2F|\/)$/);
     assert.equal(await main.evaluate(() => window.__QUORVEL_SETTINGS__.apiBaseUrl), service.apiBaseUrl);
   });
@@ -43,9 +47,9 @@ describe('the page foundation in the app', { timeout: 180000 }, () => {
     await main.evaluate((value) => localStorage.setItem('quorvel-tandel.auth.token', value), token);
     consoleLines.length = 0;
     await main.evaluate(() => (window.location.hash = '#/'));
-    await main.waitForSelector('[data-view="home"]');
+    await waitForElement(main, '[data-view="home"]');
     await main.reload();
-    await main.waitForSelector('[data-view="home"]');
+    await waitForElement(main, '[data-view="home"]');
     await waitFor(async () => consoleLines.some((line) => line.startsWith('[quorvel:app] session:success')), {
       what: 'the session check',
     });
@@ -78,13 +82,13 @@ describe('the page foundation in the app', { timeout: 180000 }, () => {
     }
     assert.equal(todayFailure, null);
     const today = await app.page('today-floating');
-    await today.waitForSelector('.app-shell[data-window-role="today"] [data-view="today"]');
+    await waitForElement(today, '.app-shell[data-window-role="today"] [data-view="today"]');
     assert.equal(await today.$('.root-view'), null);
 
     const reminderFailure = await rejection(main, 'open_reminder_window', { reminders: [] });
     if (reminderFailure === null) {
       const reminder = await app.page('task-reminder');
-      await reminder.waitForSelector('.app-shell[data-window-role="reminder"] [data-view="reminder"]');
+      await waitForElement(reminder, '.app-shell[data-window-role="reminder"] [data-view="reminder"]');
       assert.equal(await reminder.$('.toast-host'), null);
     }
   });
