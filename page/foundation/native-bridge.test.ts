@@ -26,6 +26,15 @@ describe('window label and role', () => {
     expect(bridge.currentWindowLabel()).toBe('today-floating');
   });
 
+  it('reads the today window\'s initial view', () => {
+    expect(bridge.todayInitialView()).toBeNull();
+    window.__QUORVEL_TODAY_INITIAL_VIEW__ = 'memo';
+    expect(bridge.todayInitialView()).toBe('memo');
+    window.__QUORVEL_TODAY_INITIAL_VIEW__ = 'other';
+    expect(bridge.todayInitialView()).toBeNull();
+    delete window.__QUORVEL_TODAY_INITIAL_VIEW__;
+  });
+
   it.each([
     ['task-reminder', 'reminder'],
     ['today-floating', 'today'],

@@ -16,6 +16,8 @@ export interface QuorvelShell {
 declare global {
   interface Window {
     __QUORVEL__?: QuorvelShell;
+    /** Set by the native side in the today window before the page starts. */
+    __QUORVEL_TODAY_INITIAL_VIEW__?: string;
   }
 }
 
@@ -42,6 +44,12 @@ export function windowLabel(): string | null {
 /** The window label, with a page outside the shell counting as the main window. */
 export function currentWindowLabel(): string {
   return windowLabel() ?? MAIN_WINDOW_LABEL;
+}
+
+/** The view the native side opened the today window with, or null when it named none. */
+export function todayInitialView(): 'today' | 'memo' | null {
+  const view = typeof window === 'undefined' ? undefined : window.__QUORVEL_TODAY_INITIAL_VIEW__;
+  return view === 'today' || view === 'memo' ? view : null;
 }
 
 /** A native failure as text: the error's message or its plain string form. */
