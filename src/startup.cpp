@@ -1,7 +1,11 @@
 #include "startup.h"
 
 #include "commands/app.h"
+#include "commands/desktop_facilities.h"
 #include "commands/http.h"
+#include "commands/settings_cache/commands.h"
+#include "commands/starter.h"
+#include "commands/tray.h"
 #include "commands/window/main_window.h"
 #include "helpers/logging.h"
 
@@ -12,6 +16,8 @@ namespace logging = helpers::logging;
 std::unique_ptr<commands::CommandDispatcher> build_command_dispatcher(const config::DeploymentSettings& settings) {
   auto dispatcher = std::make_unique<commands::CommandDispatcher>();
   commands::app::register_commands(*dispatcher);
+  commands::settings_cache::register_commands(*dispatcher);
+  commands::desktop_facilities::register_commands(*dispatcher);
   commands::http::register_commands(*dispatcher,
                                     facilities::HttpScope({settings.api_base_url, settings.analytics_url}));
   return dispatcher;
@@ -32,9 +38,11 @@ void handle_window_event(shell::App& /*app*/, shell::Window& window, shell::Wind
   }
 }
 
-Result<void> run_setup(shell::App& /*app*/) {
+Result<void> run_setup(shell::App& app) {
   // Managed state and native services register here, in this order: today window state,
   // auxiliary window state, auto-updater, reminder scheduler; then first-run autostart and the tray.
+  commands::starter::init_autostart(app);
+  if (auto tray = commands::tray::create_tray(app); !tray) return tray.take_error();
   return {};
 }
 

@@ -15,6 +15,7 @@
 #include <nlohmann/json.hpp>
 
 #include "helpers/result.h"
+#include "shell/desktop.h"
 #include "shell/http_client.h"
 #include "shell/state_registry.h"
 
@@ -136,6 +137,14 @@ class App {
 
   // Requests leaving from the native side; nothing when the shell has no network stack.
   virtual HttpClient* http_client() { return nullptr; }
+
+  // Desktop facilities (shell/desktop.h); nothing when the shell has none.
+  virtual Tray* tray() { return nullptr; }
+  virtual Autostart* autostart() { return nullptr; }
+  virtual KeyGrabber* key_grabber() { return nullptr; }
+  virtual Dialogs* dialogs() { return nullptr; }
+  virtual Opener* opener() { return nullptr; }
+  virtual DeepLinks* deep_links() { return nullptr; }
 
   // Managed state objects, owned by the shell for the life of the process.
   StateRegistry& states() { return m_states; }

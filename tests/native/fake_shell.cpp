@@ -38,12 +38,14 @@ std::optional<shell::Monitor> FakeApp::primary_monitor() {
 }
 
 Result<void> FakeApp::emit(std::string_view event, const shell::Json& payload) {
+  if (emit_failure) return fail(*emit_failure);
   std::lock_guard lock(m_mutex);
   events.push_back(EmittedEvent{std::nullopt, std::string(event), payload});
   return {};
 }
 
 Result<void> FakeApp::emit_to(std::string_view label, std::string_view event, const shell::Json& payload) {
+  if (emit_failure) return fail(*emit_failure);
   std::lock_guard lock(m_mutex);
   events.push_back(EmittedEvent{std::string(label), std::string(event), payload});
   return {};

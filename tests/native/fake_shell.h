@@ -5,6 +5,7 @@
 #include <mutex>
 #include <vector>
 
+#include "fake_desktop.h"
 #include "shell/shell.h"
 
 namespace quorvel::testing {
@@ -99,6 +100,13 @@ class FakeApp : public shell::App {
   std::optional<std::filesystem::path> executable_dir() const override { return executable_folder; }
   shell::HttpClient* http_client() override { return http; }
 
+  shell::Tray* tray() override { return &desktop.tray; }
+  shell::Autostart* autostart() override { return &desktop.autostart; }
+  shell::KeyGrabber* key_grabber() override { return &desktop.key_grabber; }
+  shell::Dialogs* dialogs() override { return &desktop.dialogs; }
+  shell::Opener* opener() override { return &desktop.opener; }
+  shell::DeepLinks* deep_links() override { return &desktop.deep_links; }
+
   std::shared_ptr<FakeWindow> add_window(const std::string& label);
   std::shared_ptr<FakeWindow> fake_window(const std::string& label);
   // Runs every queued main-thread task, including tasks queued while running; answers the count.
@@ -111,6 +119,9 @@ class FakeApp : public shell::App {
   std::vector<shell::Monitor> monitor_list;
   std::vector<shell::WindowDefinition> created_windows;
   std::vector<EmittedEvent> events;
+  // When set, every emit fails with this text and sends nothing.
+  std::optional<std::string> emit_failure;
+  FakeDesktop desktop;
   std::optional<int> exit_code;
   bool main_thread_available = true;
   bool queue_async_tasks = false;

@@ -129,12 +129,12 @@ export class RunningApp {
   }
 }
 
-// Starts the executable in `profile` (a fresh one when absent) and connects to its pages.
-export async function launchApp({ profile, env = {} } = {}) {
+// Starts the executable in `profile` (a fresh one when absent) with `args` and connects to its pages.
+export async function launchApp({ profile, env = {}, args = [] } = {}) {
   const ownProfile = profile ?? (await createProfile());
   const port = await freePort();
   const environment = await profileEnvironment(ownProfile, { QTWEBENGINE_REMOTE_DEBUGGING: String(port), ...env });
-  const child = spawn(executable, [], { env: environment, stdio: ['ignore', 'pipe', 'pipe'] });
+  const child = spawn(executable, args, { env: environment, stdio: ['ignore', 'pipe', 'pipe'] });
   const app = new RunningApp(child, undefined, ownProfile, environment, port);
   try {
     await waitFor(
@@ -153,10 +153,10 @@ export async function launchApp({ profile, env = {} } = {}) {
   return app;
 }
 
-// Runs the executable once more in `profile` without a debugging port, as a second launch.
-export async function launchAgain(profile, environment) {
+// Runs the executable once more in `profile` with `args`, without a debugging port, as a second launch.
+export async function launchAgain(profile, environment, args = []) {
   const { QTWEBENGINE_REMOTE_DEBUGGING: _ignored, ...rest } = environment;
-  const child = spawn(executable, [], { env: rest, stdio: ['ignore', 'pipe', 'pipe'] });
+  const child = spawn(executable, args, { env: rest, stdio: ['ignore', 'pipe', 'pipe'] });
   let output = '';
   child.stdout.on('data', (chunk) => (output += chunk));
   child.stderr.on('data', (chunk) => (output += chunk));

@@ -13,13 +13,20 @@
 
 #include <cmath>
 
+#include "config/app_config.h"
+#include "facilities/autostart.h"
+#include "facilities/deep_link.h"
 #include "helpers/crash_hook.h"
+#include "helpers/logging.h"
 #include "shell/qt/app_scheme.h"
 #include "shell/qt/bridge.h"
 #include "shell/qt/guarded_page.h"
 #include "shell/qt/main_thread.h"
 #include "shell/qt/qt_http_client.h"
+#include "shell/qt/qt_desktop_services.h"
+#include "shell/qt/qt_tray.h"
 #include "shell/qt/single_instance.h"
+#include "shell/qt/x11_key_grabber.h"
 
 namespace quorvel::shell::qt {
 namespace {
@@ -75,7 +82,16 @@ void add_document_script(QWebEnginePage* page, const QString& name, const QStrin
 
 }  // namespace
 
-QtApp::QtApp(const ShellOptions& options) : m_options(options) {}
+QtApp::QtApp(const ShellOptions& options)
+    : m_options(options),
+      m_tray(std::make_unique<QtTray>()),
+      m_autostart(facilities::platform_autostart(
+          {options.product_name, options.identifier, QCoreApplication::applicationFilePath().toStdString()})),
+      m_key_grabber(std::make_unique<X11KeyGrabber>()),
+      m_dialogs(std::make_unique<QtDialogs>()),
+      m_opener(std::make_unique<QtOpener>()),
+      m_deep_links(std::make_unique<facilities::DeepLinkState>(std::string(config::kDeepLinkScheme),
+                                                               facilities::process_launch_arguments())) {}
 
 QtApp::~QtApp() {
   std::lock_guard lock(m_windows_mutex);
@@ -218,6 +234,28 @@ Result<std::filesystem::path> QtApp::cache_dir() const { return m_options.direct
 Result<std::filesystem::path> QtApp::log_dir() const { return m_options.directories.logs; }
 std::optional<std::filesystem::path> QtApp::executable_dir() const { return running_executable_dir(); }
 HttpClient* QtApp::http_client() { return m_http_client.get(); }
+Tray* QtApp::tray() { return m_tray.get(); }
+Autostart* QtApp::autostart() { return m_autostart.get(); }
+KeyGrabber* QtApp::key_grabber() { return m_key_grabber.get(); }
+Dialogs* QtApp::dialogs() { return m_dialogs.get(); }
+Opener* QtApp::opener() { return m_opener.get(); }
+DeepLinks* QtApp::deep_links() { return m_deep_links.get(); }
+
+void QtApp::register_deep_link_scheme() {
+#if !defined(__APPLE__)
+  const facilities::SchemeHandler handler{std::string(config::kDeepLinkScheme), m_options.product_name,
+                                          m_options.identifier, QCoreApplication::applicationFilePath().toStdString()};
+  if (const auto registered = facilities::register_scheme_handler(handler); !registered) {
+    helpers::logging::error(helpers::logging::kLibTarget,
+                            "[deep-link] registering the link scheme failed: " + registered.error());
+  }
+#endif
+}
+
+void QtApp::receive_second_launch(const std::vector<std::string>& arguments) {
+  const std::vector<std::string> links = m_deep_links->receive(arguments);
+  if (!links.empty()) deliver(std::nullopt, std::string(facilities::kDeepLinkEvent), Json(links));
+}
 
 Result<int> run_shell(ShellOptions options) {
   register_app_scheme();
@@ -237,8 +275,13 @@ Result<int> run_shell(ShellOptions options) {
   const QString instance_name =
       "quorvel-" + QString::number(qHash(to_qt(std::filesystem::absolute(options.directories.local_data))), 16);
   SingleInstance instance(to_qt(options.directories.local_data / "instance.lock"), instance_name,
-                          [&] { options.on_second_instance(app); });
-  if (instance.claim() == SingleInstance::Role::Second) return 0;
+                          [&](const std::vector<std::string>& arguments) {
+                            app.receive_second_launch(arguments);
+                            options.on_second_instance(app);
+                          });
+  if (instance.claim(facilities::process_launch_arguments()) == SingleInstance::Role::Second) return 0;
+  install_bundle_icons();
+  app.register_deep_link_scheme();
 
   if (auto ready = app.initialise(); !ready) return ready.take_error();
   if (auto main = app.create_window(options.main_window); !main) return main.take_error();

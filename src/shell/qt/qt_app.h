@@ -12,10 +12,18 @@
 
 class QWebEngineProfile;
 
+namespace quorvel::facilities {
+class DeepLinkState;
+}
+
 namespace quorvel::shell::qt {
 
 class AppSchemeHandler;
 class QtHttpClient;
+class QtTray;
+class X11KeyGrabber;
+class QtDialogs;
+class QtOpener;
 
 // shell::App on Qt: windows on one persistent web-engine profile, the event loop as main thread.
 class QtApp : public App {
@@ -40,6 +48,17 @@ class QtApp : public App {
   Result<std::filesystem::path> log_dir() const override;
   std::optional<std::filesystem::path> executable_dir() const override;
   HttpClient* http_client() override;
+  Tray* tray() override;
+  Autostart* autostart() override;
+  KeyGrabber* key_grabber() override;
+  Dialogs* dialogs() override;
+  Opener* opener() override;
+  DeepLinks* deep_links() override;
+
+  // Registers the application's link scheme with the desktop; a failure is logged, not fatal.
+  void register_deep_link_scheme();
+  // A second launch handed over its arguments: its links go to every page.
+  void receive_second_launch(const std::vector<std::string>& arguments);
 
  private:
   Result<std::shared_ptr<Window>> create_window_on_main_thread(const WindowDefinition& definition);
@@ -50,6 +69,12 @@ class QtApp : public App {
   QPointer<QWebEngineProfile> m_profile;
   std::unique_ptr<AppSchemeHandler> m_scheme_handler;
   std::unique_ptr<QtHttpClient> m_http_client;
+  std::unique_ptr<QtTray> m_tray;
+  std::unique_ptr<Autostart> m_autostart;
+  std::unique_ptr<X11KeyGrabber> m_key_grabber;
+  std::unique_ptr<QtDialogs> m_dialogs;
+  std::unique_ptr<QtOpener> m_opener;
+  std::unique_ptr<facilities::DeepLinkState> m_deep_links;
   std::mutex m_windows_mutex;
   std::map<std::string, std::shared_ptr<QtWindow>, std::less<>> m_windows;
 };

@@ -6,30 +6,35 @@
 
 #include <functional>
 #include <memory>
+#include <string>
+#include <vector>
 
 namespace quorvel::shell::qt {
 
 // One running instance per user profile. The first instance holds a lock file and listens on a
-// local socket; a later one finds the lock held, tells the first through the socket and quits.
-// A lock left by a crashed instance is stale (its process is gone) and is taken over.
+// local socket; a later one finds the lock held, hands its arguments to the first through the
+// socket (one line of JSON: {"arguments": [...], "cwd": "..."}) and quits. A lock left by a
+// crashed instance is stale (its process is gone) and is taken over.
 class SingleInstance : public QObject {
   Q_OBJECT
 
  public:
   enum class Role { First, Second };
 
-  SingleInstance(const QString& lock_path, const QString& server_name, std::function<void()> on_second_launch);
+  using SecondLaunch = std::function<void(const std::vector<std::string>& arguments)>;
 
-  // Takes the lock or, when another instance holds it, notifies that instance.
-  Role claim();
+  SingleInstance(const QString& lock_path, const QString& server_name, SecondLaunch on_second_launch);
+
+  // Takes the lock or, when another instance holds it, hands `arguments` to that instance.
+  Role claim(const std::vector<std::string>& arguments);
 
  private:
   void listen();
-  bool notify_running_instance();
+  bool notify_running_instance(const std::vector<std::string>& arguments);
 
   QLockFile m_lock;
   QString m_server_name;
-  std::function<void()> m_on_second_launch;
+  SecondLaunch m_on_second_launch;
   std::unique_ptr<QLocalServer> m_server;
 };
 
