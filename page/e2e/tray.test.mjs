@@ -21,6 +21,12 @@ async function hear(page, event) {
   return () => page.evaluate((name) => window.__heard[name], event);
 }
 
+// Moves the pointer onto a window; xdotool's --sync would wait forever when it is there already.
+async function pointAt(display, window) {
+  await xdotool(display, 'mousemove', String(window.x + 4), String(window.y + 4));
+  await new Promise((resolve) => setTimeout(resolve, 200));
+}
+
 const invoke = (page, command, args = {}) =>
   page.evaluate(([name, values]) => window.__QUORVEL__.invoke(name, values), [command, args]);
 
@@ -58,7 +64,7 @@ describe('the tray and the desktop facilities', { timeout: 180000 }, () => {
     await waitFor(async () => (await app.mainWindow())?.mapState === 'IsUnMapped', { what: 'the window to hide' });
 
     const icon = await trayIconOf(display, app.pid);
-    await xdotool(display, 'mousemove', '--sync', String(icon.x + 4), String(icon.y + 4));
+    await pointAt(display, icon);
     await xdotool(display, 'click', '3');
     // The menu reads 显示主窗口, 打开设置, a separator, 退出; the keyboard walks it.
     await new Promise((resolve) => setTimeout(resolve, 500));
@@ -74,7 +80,7 @@ describe('the tray and the desktop facilities', { timeout: 180000 }, () => {
     await main.evaluate(() => window.close());
     await waitFor(async () => (await app.mainWindow())?.mapState === 'IsUnMapped', { what: 'the window to hide' });
     const icon = await trayIconOf(display, app.pid);
-    await xdotool(display, 'mousemove', '--sync', String(icon.x + 4), String(icon.y + 4));
+    await pointAt(display, icon);
     await xdotool(display, 'click', '1');
     await waitFor(async () => (await app.mainWindow())?.mapState === 'IsViewable', { what: 'the window to show' });
   });
