@@ -148,4 +148,14 @@ describe('the tray and the desktop facilities', { timeout: 180000 }, () => {
       what: 'the marker record',
     });
   });
+
+  test('the tray menu item 退出 ends the process with exit code 0', async () => {
+    const icon = await trayIconOf(display, app.pid);
+    await pointAt(display, icon);
+    await xdotool(display, 'click', '3');
+    await new Promise((resolve) => setTimeout(resolve, 500));
+    // The separator is skipped: the third step lands on 退出.
+    await xdotool(display, 'key', 'Down', 'Down', 'Down', 'Return');
+    assert.deepEqual(await app.exited, { code: 0, signal: null });
+  });
 });

@@ -56,19 +56,26 @@ TEST_F(Tray, HasNoIconWhenTheApplicationHasNone) {
   EXPECT_FALSE(app.desktop.tray.created->definition.icon.has_value());
 }
 
-TEST_F(Tray, AFailureToBuildTheTrayFailsTheSetupStep) {
-  LogCapture capture;
-  app.data_dir = capture.folder() / "data";
+// The setup step starts the scheduler threads, which live as long as the process does, as in the
+// app; so must the application and the folder they use.
+FakeApp& application_for_setup() {
+  auto* app = new FakeApp();
+  app->add_window("main");
+  app->data_dir = testing::TemporaryDirectory::lasting();
+  return *app;
+}
+
+TEST(TraySetup, AFailureToBuildTheTrayFailsTheSetupStep) {
+  FakeApp& app = application_for_setup();
   app.desktop.tray.failure = "no tray for you";
-  const auto setup = startup::run_setup(app);
+  const auto setup = startup::run_setup(app, {});
   ASSERT_FALSE(setup.ok());
   EXPECT_EQ(setup.error(), "no tray for you");
 }
 
-TEST_F(Tray, TheSetupStepBuildsTheTrayLast) {
-  LogCapture capture;
-  app.data_dir = capture.folder() / "data";
-  ASSERT_TRUE(startup::run_setup(app).ok());
+TEST(TraySetup, TheSetupStepBuildsTheTrayLast) {
+  FakeApp& app = application_for_setup();
+  ASSERT_TRUE(startup::run_setup(app, {}).ok());
   ASSERT_NE(app.desktop.tray.created, nullptr);
   EXPECT_TRUE(std::filesystem::exists(app.data_dir / ".init"));
 }
