@@ -103,7 +103,7 @@ int run() {
     dispatcher->dispatch(commands::CommandContext{app, std::move(caller)}, command, arguments, std::move(reply));
   };
   options.on_window_event = startup::handle_window_event;
-  options.on_setup = startup::run_setup;
+  options.on_setup = [&context](shell::App& app) { return startup::run_setup(app, context.settings); };
   options.on_second_instance = startup::handle_second_instance;
 
   const Result<int> ended = shell::qt::run_shell(std::move(options));

@@ -3,21 +3,44 @@
 #include "commands/app.h"
 #include "commands/desktop_facilities.h"
 #include "commands/http.h"
+#include "commands/reminder/reminder_commands.h"
+#include "commands/reminder/scheduler_thread.h"
+#include "commands/reminder/state_file.h"
 #include "commands/settings_cache/commands.h"
 #include "commands/starter.h"
 #include "commands/tray.h"
+#include "commands/updater/manifest_checker.h"
+#include "commands/updater/native_auto_updater.h"
+#include "commands/updater/updater_commands.h"
+#include "commands/updater/updater_facility.h"
+#include "commands/window/aux_window_state.h"
 #include "commands/window/main_window.h"
+#include "commands/window/window_commands.h"
+#include "config/app_config.h"
 #include "helpers/logging.h"
 
 namespace quorvel::startup {
 
 namespace logging = helpers::logging;
 
+namespace {
+
+commands::updater::UpdaterSettings updater_settings(const config::DeploymentSettings& settings) {
+  return {settings.update_manifest_url, settings.update_public_key, std::string(config::kVersion),
+          commands::updater::current_update_target()};
+}
+
+}  // namespace
+
 std::unique_ptr<commands::CommandDispatcher> build_command_dispatcher(const config::DeploymentSettings& settings) {
   auto dispatcher = std::make_unique<commands::CommandDispatcher>();
   commands::app::register_commands(*dispatcher);
+  commands::window::register_commands(*dispatcher);
+  commands::reminder::register_commands(*dispatcher);
   commands::settings_cache::register_commands(*dispatcher);
   commands::desktop_facilities::register_commands(*dispatcher);
+  commands::updater::register_commands(*dispatcher);
+  commands::updater::register_facility_commands(*dispatcher, updater_settings(settings));
   commands::http::register_commands(*dispatcher,
                                     facilities::HttpScope({settings.api_base_url, settings.analytics_url}));
   return dispatcher;
@@ -38,9 +61,22 @@ void handle_window_event(shell::App& /*app*/, shell::Window& window, shell::Wind
   }
 }
 
-Result<void> run_setup(shell::App& app) {
+Result<void> run_setup(shell::App& app, const config::DeploymentSettings& settings) {
   // Managed state and native services register here, in this order: today window state,
   // auxiliary window state, auto-updater, reminder scheduler; then first-run autostart and the tray.
+  app.states().manage(std::make_shared<commands::window::NativeAuxWindowState>());
+  {
+    auto updater = commands::updater::init_auto_updater(
+        app, std::make_shared<commands::updater::ManifestUpdateChecker>(app, updater_settings(settings)));
+    app.states().manage(updater);
+    commands::updater::start_native_auto_update_scheduler(app, updater, helpers::system_clock()).detach();
+  }
+  {
+    auto reminders = commands::reminder::make_native_reminder_scheduler(
+        commands::reminder::read_native_reminder_state(app), helpers::system_clock());
+    app.states().manage(std::make_shared<commands::reminder::NativeReminderScheduler>(reminders));
+    commands::reminder::start_native_reminder_scheduler(app, reminders).detach();
+  }
   commands::starter::init_autostart(app);
   if (auto tray = commands::tray::create_tray(app); !tray) return tray.take_error();
   return {};

@@ -16,7 +16,7 @@ void handle_window_event(shell::App& app, shell::Window& window, shell::WindowEv
 
 // Run once on the main thread when the event loop is ready, right after the main window exists:
 // registers the managed state objects and starts the native services. An error is fatal.
-Result<void> run_setup(shell::App& app);
+Result<void> run_setup(shell::App& app, const config::DeploymentSettings& settings);
 
 // Called in the running instance when the program is launched again.
 void handle_second_instance(shell::App& app);

@@ -95,6 +95,12 @@ TemporaryDirectory::TemporaryDirectory() {
   std::filesystem::create_directories(m_path);
 }
 
+std::filesystem::path TemporaryDirectory::lasting() {
+  static std::vector<std::unique_ptr<TemporaryDirectory>> folders;
+  folders.push_back(std::make_unique<TemporaryDirectory>());
+  return folders.back()->path();
+}
+
 TemporaryDirectory::~TemporaryDirectory() {
   std::error_code ignored;
   std::filesystem::remove_all(m_path, ignored);

@@ -138,6 +138,8 @@ class TemporaryDirectory {
  public:
   TemporaryDirectory();
   ~TemporaryDirectory();
+  // A fresh folder that stays until the test process ends (for state that threads keep using).
+  static std::filesystem::path lasting();
   const std::filesystem::path& path() const { return m_path; }
 
  private:

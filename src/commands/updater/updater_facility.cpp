@@ -1,0 +1,104 @@
+#include "commands/updater/updater_facility.h"
+
+#include "commands/updater/package_install.h"
+#include "facilities/minisign.h"
+#include "helpers/logging.h"
+
+namespace quorvel::commands::updater {
+namespace {
+
+namespace logging = helpers::logging;
+
+Json release_json(const UpdateRelease& release) {
+  const auto optional_text = [](const std::optional<std::string>& text) { return text ? Json(*text) : Json(nullptr); };
+  return {{"version", release.version},
+          {"currentVersion", release.current_version},
+          {"date", optional_text(release.date)},
+          {"body", optional_text(release.body)},
+          {"target", release.target}};
+}
+
+std::optional<uint64_t> content_length(const shell::HttpHeaders& headers) {
+  for (const auto& [name, value] : headers) {
+    if (name != "content-length") continue;
+    try {
+      return std::stoull(value);
+    } catch (const std::exception&) {
+      return std::nullopt;
+    }
+  }
+  return std::nullopt;
+}
+
+Result<std::string> download(const CommandContext& context, const std::string& url) {
+  shell::HttpClient* client = context.app.http_client();
+  if (client == nullptr) return fail("the HTTP client is not available");
+  auto head = client->send(shell::HttpRequest{"GET", url, {}, std::nullopt, 0});
+  if (!head) return head.take_error();
+  if (head.value().status != 200) {
+    return fail("update download failed with status " + std::to_string(head.value().status));
+  }
+  const auto total = content_length(head.value().headers);
+  std::string package;
+  for (;;) {
+    auto chunk = client->read_chunk(head.value().id);
+    if (!chunk) return chunk.take_error();
+    if (!chunk.value()) return package;
+    package += *chunk.value();
+    if (context.window) {
+      const Json progress = {{"chunkLength", chunk.value()->size()},
+                             {"downloaded", package.size()},
+                             {"contentLength", total ? Json(*total) : Json(nullptr)}};
+      [[maybe_unused]] const auto sent = context.app.emit_to(context.window->label(), kDownloadProgressEvent, progress);
+    }
+  }
+}
+
+Result<Json> download_and_install(const CommandContext& context, const UpdaterSettings& settings,
+                                  const std::string& version) {
+  if (settings.public_key.empty()) return fail("no update public key is configured, so no update can be verified");
+  const auto key = facilities::parse_minisign_public_key(settings.public_key);
+  if (!key) return key.take_error();
+  const auto executable_dir = context.app.executable_dir();
+  const auto root = executable_dir ? install_root_of(*executable_dir) : std::nullopt;
+  if (!root) return fail("this copy of Quorvel was not installed from a package, so it cannot update itself");
+
+  auto entry = fetch_update_manifest(context.app, settings);
+  if (!entry) return entry.take_error();
+  if (!entry.value() || entry.value()->release.version != version) {
+    return fail("the update manifest does not offer version " + version);
+  }
+  auto package = download(context, entry.value()->url);
+  if (!package) return package.take_error();
+  if (auto verified = facilities::verify_minisign(package.value(), entry.value()->signature, key.value(), version);
+      !verified) {
+    logging::error(logging::kUpdaterTarget, "[auto-update] package refused: " + verified.error());
+    return verified.take_error();
+  }
+  auto installed = install_update_package(*root, version, package.value());
+  if (!installed) return installed.take_error();
+  logging::info(logging::kUpdaterTarget, "[auto-update] installed version " + version);
+  return Json(nullptr);
+}
+
+}  // namespace
+
+void register_facility_commands(CommandDispatcher& dispatcher, UpdaterSettings settings) {
+  dispatcher.add("updater:check", CommandKind::Async, [settings](const CommandContext& context) -> Result<Json> {
+    auto entry = fetch_update_manifest(context.app, settings);
+    if (!entry) return entry.take_error();
+    if (!entry.value()) return Json(nullptr);
+    return release_json(entry.value()->release);
+  });
+  dispatcher.require_grant("updater:check", config::Facility::Updater);
+
+  dispatcher.add<std::string>(
+      "updater:download_and_install", CommandKind::Async,
+      [](const Arguments& arguments) { return arguments.text("version"); },
+      [settings](const CommandContext& context, std::string version) {
+        return download_and_install(context, settings, version);
+      });
+  dispatcher.require_grant("updater:download_and_install", config::Facility::Updater);
+}
+
+}  // namespace quorvel::commands::updater

@@ -1,0 +1,82 @@
+#include "commands/updater/package_install.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <fstream>
+
+#include "fake_shell.h"
+#include "helpers/atomic_file.h"
+
+namespace quorvel::commands::updater {
+namespace {
+
+namespace fs = std::filesystem;
+using testing::TemporaryDirectory;
+
+// An installed 0.3.1 under <root> and a package of 0.3.2 built with tar from `files`.
+class PackageInstallTest : public ::testing::Test {
+ protected:
+  PackageInstallTest() {
+    fs::create_directories(root() / "versions" / "0.3.1");
+    write_program(root() / "versions" / "0.3.1" / "quorvel", "old");
+    fs::create_directory_symlink("versions/0.3.1", root() / "current");
+  }
+
+  fs::path root() const { return folder.path() / "quorvel"; }
+
+  static void write_program(const fs::path& path, const std::string& text) {
+    std::ofstream(path) << text;
+    fs::permissions(path, fs::perms::owner_all);
+  }
+
+  std::string package_of(const std::vector<std::pair<std::string, std::string>>& files) {
+    const fs::path contents = folder.path() / "package-contents";
+    fs::remove_all(contents);
+    fs::create_directories(contents);
+    for (const auto& [name, text] : files) write_program(contents / name, text);
+    const fs::path archive = folder.path() / "package.tar.gz";
+    const std::string command = "tar -czf '" + archive.string() + "' -C '" + contents.string() + "' .";
+    EXPECT_EQ(std::system(command.c_str()), 0);
+    return helpers::read_text_file(archive).value();
+  }
+
+  std::string current_program() const { return helpers::read_text_file(root() / "current" / "quorvel").value(); }
+
+  TemporaryDirectory folder;
+};
+
+TEST_F(PackageInstallTest, FindsTheRootOnlyInTheInstalledLayout) {
+  EXPECT_EQ(install_root_of(root() / "versions" / "0.3.1"), root());
+  EXPECT_EQ(install_root_of(folder.path() / "build"), std::nullopt);
+  fs::remove(root() / "current");
+  EXPECT_EQ(install_root_of(root() / "versions" / "0.3.1"), std::nullopt);
+}
+
+TEST_F(PackageInstallTest, InstallsTheNewVersionAndMakesItCurrent) {
+  const auto installed = install_update_package(root(), "0.3.2", package_of({{"quorvel", "new"}, {"notes.txt", "n"}}));
+  ASSERT_TRUE(installed.ok()) << installed.error();
+  EXPECT_EQ(installed.value(), root() / "current" / "quorvel");
+  EXPECT_EQ(fs::read_symlink(root() / "current"), fs::path("versions/0.3.2"));
+  EXPECT_EQ(current_program(), "new");
+  EXPECT_EQ(helpers::read_text_file(root() / "versions" / "0.3.1" / "quorvel").value(), "old") << "the old one stays";
+  std::vector<std::string> leftovers;
+  for (const auto& entry : fs::directory_iterator(root() / "versions")) leftovers.push_back(entry.path().filename());
+  std::sort(leftovers.begin(), leftovers.end());
+  EXPECT_EQ(leftovers, (std::vector<std::string>{"0.3.1", "0.3.2"}));
+}
+
+TEST_F(PackageInstallTest, ABrokenPackageLeavesTheInstalledProgramUntouched) {
+  const std::vector<std::pair<std::string, std::string>> cases = {{"not a tar archive", "garbage bytes"},
+                                                                   {"no program inside", package_of({{"readme", "x"}})}};
+  for (const auto& [what, package] : cases) {
+    EXPECT_FALSE(install_update_package(root(), "0.3.2", package).ok()) << what;
+    EXPECT_EQ(fs::read_symlink(root() / "current"), fs::path("versions/0.3.1")) << what;
+    EXPECT_EQ(current_program(), "old") << what;
+    EXPECT_FALSE(fs::exists(root() / "versions" / "0.3.2")) << what;
+  }
+  EXPECT_FALSE(install_update_package(root(), "../escape", package_of({{"quorvel", "x"}})).ok());
+}
+
+}  // namespace
+}  // namespace quorvel::commands::updater
