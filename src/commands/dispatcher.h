@@ -26,6 +26,12 @@ struct CommandContext {
 
 using Reply = std::function<void(Result<Json>)>;
 
+// The result of a command that has no value: null, or the operation's error text unchanged.
+inline Result<Json> null_or_error(const Result<void>& done) {
+  if (!done) return done.take_error();
+  return Json(nullptr);
+}
+
 // The command table between the pages and the native core. Each command decodes all of its
 // arguments before its body runs, so a bad argument never changes native state.
 class CommandDispatcher {

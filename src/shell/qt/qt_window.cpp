@@ -5,6 +5,14 @@
 #include <QWindow>
 
 #include <cmath>
+#include <cstdlib>
+#include <cstring>
+#include <vector>
+
+#if QT_CONFIG(xcb)
+#include <QtGui/qguiapplication_platform.h>
+#include <xcb/xcb.h>
+#endif
 
 #include "shell/qt/bridge.h"
 #include "shell/qt/main_thread.h"
@@ -17,6 +25,62 @@ uint32_t to_physical_length(int logical, double scale) {
   return static_cast<uint32_t>(std::lround(std::max(logical, 0) * scale));
 }
 int to_logical(int64_t physical, double scale) { return static_cast<int>(std::lround(physical / scale)); }
+
+#if QT_CONFIG(xcb)
+xcb_atom_t intern_atom(xcb_connection_t* connection, const char* name) {
+  const xcb_intern_atom_cookie_t cookie = xcb_intern_atom(connection, 0, static_cast<uint16_t>(std::strlen(name)), name);
+  xcb_intern_atom_reply_t* reply = xcb_intern_atom_reply(connection, cookie, nullptr);
+  if (reply == nullptr) return XCB_ATOM_NONE;
+  const xcb_atom_t atom = reply->atom;
+  std::free(reply);
+  return atom;
+}
+
+// Qt::Tool does not keep a window out of the task bar on X11; the window manager reads the EWMH
+// state _NET_WM_STATE_SKIP_TASKBAR. A hidden window carries it in its own property, which Qt keeps
+// when it maps the window; a shown one asks the window manager through the root window.
+Result<void> set_x11_skip_taskbar(QWidget* widget, bool skip) {
+  auto* x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
+  xcb_connection_t* connection = x11 != nullptr ? x11->connection() : nullptr;
+  if (connection == nullptr) return fail("skip-taskbar: no X11 connection");
+  const auto window = static_cast<xcb_window_t>(widget->winId());
+  const xcb_atom_t state = intern_atom(connection, "_NET_WM_STATE");
+  const xcb_atom_t skip_taskbar = intern_atom(connection, "_NET_WM_STATE_SKIP_TASKBAR");
+  if (state == XCB_ATOM_NONE || skip_taskbar == XCB_ATOM_NONE) return fail("skip-taskbar: X11 atoms unavailable");
+
+  if (widget->isVisible()) {
+    constexpr uint32_t kRemove = 0, kAdd = 1, kNormalApplication = 1;
+    xcb_client_message_event_t message{};
+    message.response_type = XCB_CLIENT_MESSAGE;
+    message.format = 32;
+    message.window = window;
+    message.type = state;
+    message.data.data32[0] = skip ? kAdd : kRemove;
+    message.data.data32[1] = skip_taskbar;
+    message.data.data32[3] = kNormalApplication;
+    const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(connection)).data->root;
+    xcb_send_event(connection, 0, root,
+                   XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT | XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY,
+                   reinterpret_cast<const char*>(&message));
+  } else {
+    std::vector<xcb_atom_t> atoms;
+    const xcb_get_property_cookie_t cookie = xcb_get_property(connection, 0, window, state, XCB_ATOM_ATOM, 0, 1024);
+    if (xcb_get_property_reply_t* reply = xcb_get_property_reply(connection, cookie, nullptr)) {
+      if (reply->format == 32 && reply->type == XCB_ATOM_ATOM) {
+        const auto* values = static_cast<const xcb_atom_t*>(xcb_get_property_value(reply));
+        atoms.assign(values, values + xcb_get_property_value_length(reply) / sizeof(xcb_atom_t));
+      }
+      std::free(reply);
+    }
+    std::erase(atoms, skip_taskbar);
+    if (skip) atoms.push_back(skip_taskbar);
+    xcb_change_property(connection, XCB_PROP_MODE_REPLACE, window, state, XCB_ATOM_ATOM, 32,
+                        static_cast<uint32_t>(atoms.size()), atoms.data());
+  }
+  xcb_flush(connection);
+  return {};
+}
+#endif
 
 }  // namespace
 
@@ -161,8 +225,19 @@ Result<void> QtWindow::set_always_on_top(bool on_top) {
   });
 }
 
-Result<void> QtWindow::set_skip_taskbar(bool) {
-  return fail("skip-taskbar is not supported on this platform yet");
+Result<void> QtWindow::set_skip_taskbar(bool skip) {
+  return with_widget([skip](BrowserWindow* widget) -> Result<void> {
+    const QString platform = QGuiApplication::platformName();
+#if QT_CONFIG(xcb)
+    if (platform == QLatin1String("xcb")) return set_x11_skip_taskbar(widget, skip);
+#endif
+    // These platforms list no single windows in a task bar: nothing to leave out.
+    if (platform == QLatin1String("cocoa") || platform == QLatin1String("offscreen") ||
+        platform == QLatin1String("minimal")) {
+      return {};
+    }
+    return fail("skip-taskbar is not supported on the " + platform.toStdString() + " platform");
+  });
 }
 
 Result<void> QtWindow::start_dragging() {

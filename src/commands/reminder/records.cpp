@@ -1,0 +1,274 @@
+#include "commands/reminder/records.h"
+
+#include <limits>
+
+#include "commands/arguments.h"
+
+namespace quorvel::commands::reminder {
+namespace {
+
+Error invalid_type(const Json& found, std::string_view expected) {
+  return fail("invalid type: " + describe_json_value(found) + ", expected " + std::string(expected));
+}
+
+// Reads the known keys of one JSON object; the first failure sticks and later reads do nothing.
+class ObjectReader {
+ public:
+  ObjectReader(const Json& value, std::string_view record) {
+    if (!value.is_object())
+      m_error = invalid_type(value, "struct " + std::string(record));
+    else
+      m_object = &value;
+  }
+
+  void text(const char* key, std::string& target, bool required = false) {
+    if (const Json* found = find(key, required)) {
+      if (found->is_string())
+        target = found->get<std::string>();
+      else
+        m_error = invalid_type(*found, "a string");
+    }
+  }
+
+  void optional_text(const char* key, std::optional<std::string>& target) {
+    if (const Json* found = find(key, false); found != nullptr && !found->is_null()) {
+      std::string value;
+      text(key, value);
+      target = std::move(value);
+    }
+  }
+
+  void boolean(const char* key, bool& target) {
+    if (const Json* found = find(key, false)) {
+      if (found->is_boolean())
+        target = found->get<bool>();
+      else
+        m_error = invalid_type(*found, "a boolean");
+    }
+  }
+
+  void seconds(const char* key, int64_t& target, bool required = false) {
+    if (const Json* found = find(key, required)) {
+      if (auto value = read_seconds(*found))
+        target = value.value();
+      else
+        m_error = value.take_error();
+    }
+  }
+
+  void optional_seconds(const char* key, std::optional<int64_t>& target) {
+    if (const Json* found = find(key, false); found != nullptr && !found->is_null()) {
+      int64_t value = 0;
+      seconds(key, value);
+      target = value;
+    }
+  }
+
+  template <class Record, class Read>
+  void optional_record(const char* key, std::optional<Record>& target, Read read) {
+    if (const Json* found = find(key, false); found != nullptr && !found->is_null()) {
+      if (auto value = read(*found))
+        target = std::move(value).value();
+      else
+        m_error = value.take_error();
+    }
+  }
+
+  template <class Record, class Read>
+  void list(const char* key, std::vector<Record>& target, Read read) {
+    if (const Json* found = find(key, false)) {
+      if (auto value = read_list<Record>(*found, read))
+        target = std::move(value).value();
+      else
+        m_error = value.take_error();
+    }
+  }
+
+  template <class Record>
+  Result<Record> finish(Record record) const {
+    if (m_error) return *m_error;
+    return record;
+  }
+
+  template <class Record, class Read>
+  static Result<std::vector<Record>> read_list(const Json& value, Read read) {
+    if (!value.is_array()) return invalid_type(value, "a sequence");
+    std::vector<Record> records;
+    records.reserve(value.size());
+    for (const Json& element : value) {
+      auto record = read(element);
+      if (!record) return record.take_error();
+      records.push_back(std::move(record).value());
+    }
+    return records;
+  }
+
+ private:
+  const Json* find(const char* key, bool required) {
+    if (m_error) return nullptr;
+    const auto found = m_object->find(key);
+    if (found != m_object->end()) return &*found;
+    if (required) m_error = fail("missing field `" + std::string(key) + "`");
+    return nullptr;
+  }
+
+  // Whole seconds as a signed 64-bit number: negative values are fine, fractions and larger
+  // numbers are not.
+  static Result<int64_t> read_seconds(const Json& value) {
+    if (value.is_number_unsigned()) {
+      const auto number = value.get<uint64_t>();
+      if (number > static_cast<uint64_t>(std::numeric_limits<int64_t>::max())) {
+        return fail("invalid value: integer `" + std::to_string(number) + "`, expected i64");
+      }
+      return static_cast<int64_t>(number);
+    }
+    if (value.is_number_integer()) return value.get<int64_t>();
+    return invalid_type(value, "i64");
+  }
+
+  const Json* m_object = nullptr;
+  std::optional<Error> m_error;
+};
+
+Result<NativeTodoReminder> read_native_todo_reminder(const Json& value) {
+  ObjectReader reader(value, "NativeTodoReminder");
+  NativeTodoReminder reminder;
+  reader.optional_text("method", reminder.method);
+  reader.optional_seconds("remind_at", reminder.remind_at);
+  return reader.finish(std::move(reminder));
+}
+
+Result<NativeTodoSubtask> read_native_todo_subtask(const Json& value) {
+  ObjectReader reader(value, "NativeTodoSubtask");
+  NativeTodoSubtask subtask;
+  reader.boolean("completed", subtask.completed);
+  reader.optional_seconds("completed_at", subtask.completed_at);
+  reader.optional_seconds("deleted_at", subtask.deleted_at);
+  return reader.finish(std::move(subtask));
+}
+
+Result<std::string> read_string(const Json& value) {
+  if (!value.is_string()) return invalid_type(value, "a string");
+  return value.get<std::string>();
+}
+
+Json optional_json(const std::optional<std::string>& value) { return value ? Json(*value) : Json(nullptr); }
+Json optional_json(const std::optional<int64_t>& value) { return value ? Json(*value) : Json(nullptr); }
+
+}  // namespace
+
+Result<NativeCachedTodo> read_native_cached_todo(const Json& value) {
+  ObjectReader reader(value, "NativeCachedTodo");
+  NativeCachedTodo todo;
+  reader.text("id", todo.id);
+  reader.text("name", todo.name);
+  reader.optional_text("display_status", todo.display_status);
+  reader.optional_text("priority", todo.priority);
+  reader.boolean("completed", todo.completed);
+  reader.optional_seconds("completed_at", todo.completed_at);
+  reader.optional_seconds("deleted_at", todo.deleted_at);
+  reader.optional_seconds("start_at", todo.start_at);
+  reader.optional_seconds("due_at", todo.due_at);
+  reader.optional_record("reminder", todo.reminder, read_native_todo_reminder);
+  reader.list("subtasks", todo.subtasks, read_native_todo_subtask);
+  return reader.finish(std::move(todo));
+}
+
+Result<std::vector<NativeCachedTodo>> read_native_cached_todos(const Json& value) {
+  return ObjectReader::read_list<NativeCachedTodo>(value, read_native_cached_todo);
+}
+
+Result<TaskReminderPayload> read_task_reminder_payload(const Json& value) {
+  ObjectReader reader(value, "TaskReminderPayload");
+  TaskReminderPayload payload;
+  reader.text("id", payload.id, true);
+  reader.text("todoId", payload.todo_id, true);
+  reader.text("kind", payload.kind, true);
+  reader.text("label", payload.label, true);
+  reader.text("time", payload.time, true);
+  reader.text("title", payload.title, true);
+  reader.text("priority", payload.priority, true);
+  reader.text("priorityLabel", payload.priority_label, true);
+  reader.text("advice", payload.advice, true);
+  reader.seconds("triggerAt", payload.trigger_at, true);
+  return reader.finish(std::move(payload));
+}
+
+Result<ReminderSchedulerPersisted> read_reminder_scheduler_persisted(const Json& value) {
+  ObjectReader reader(value, "ReminderSchedulerPersisted");
+  ReminderSchedulerPersisted state;
+  reader.list("todos", state.todos, read_native_cached_todo);
+  reader.list("triggered_ids", state.triggered_ids, read_string);
+  reader.list("snoozed_reminders", state.snoozed_reminders, read_task_reminder_payload);
+  reader.list("active_reminders", state.active_reminders, read_task_reminder_payload);
+  return reader.finish(std::move(state));
+}
+
+Json to_json(const NativeCachedTodo& todo) {
+  Json reminder = nullptr;
+  if (todo.reminder) {
+    reminder =
+        Json{{"method", optional_json(todo.reminder->method)}, {"remind_at", optional_json(todo.reminder->remind_at)}};
+  }
+  Json subtasks = Json::array();
+  for (const NativeTodoSubtask& subtask : todo.subtasks) {
+    subtasks.push_back(Json{{"completed", subtask.completed},
+                            {"completed_at", optional_json(subtask.completed_at)},
+                            {"deleted_at", optional_json(subtask.deleted_at)}});
+  }
+  return Json{{"id", todo.id},
+              {"name", todo.name},
+              {"display_status", optional_json(todo.display_status)},
+              {"priority", optional_json(todo.priority)},
+              {"completed", todo.completed},
+              {"completed_at", optional_json(todo.completed_at)},
+              {"deleted_at", optional_json(todo.deleted_at)},
+              {"start_at", optional_json(todo.start_at)},
+              {"due_at", optional_json(todo.due_at)},
+              {"reminder", std::move(reminder)},
+              {"subtasks", std::move(subtasks)}};
+}
+
+Json to_json(const TaskReminderPayload& payload) {
+  return Json{{"id", payload.id},
+              {"todoId", payload.todo_id},
+              {"kind", payload.kind},
+              {"label", payload.label},
+              {"time", payload.time},
+              {"title", payload.title},
+              {"priority", payload.priority},
+              {"priorityLabel", payload.priority_label},
+              {"advice", payload.advice},
+              {"triggerAt", payload.trigger_at}};
+}
+
+Json to_json(const std::vector<TaskReminderPayload>& payloads) {
+  Json list = Json::array();
+  for (const TaskReminderPayload& payload : payloads) list.push_back(to_json(payload));
+  return list;
+}
+
+Json to_json(const ReminderSchedulerPersisted& state) {
+  Json todos = Json::array();
+  for (const NativeCachedTodo& todo : state.todos) todos.push_back(to_json(todo));
+  return Json{{"todos", std::move(todos)},
+              {"triggered_ids", state.triggered_ids},
+              {"snoozed_reminders", to_json(state.snoozed_reminders)},
+              {"active_reminders", to_json(state.active_reminders)}};
+}
+
+bool is_active(const NativeCachedTodo& todo) { return !todo.deleted_at && !todo.completed && !todo.completed_at; }
+
+bool is_open(const NativeTodoSubtask& subtask) {
+  return !subtask.deleted_at && !subtask.completed && !subtask.completed_at;
+}
+
+std::unordered_set<std::string> active_native_todo_ids(const std::vector<NativeCachedTodo>& todos) {
+  std::unordered_set<std::string> ids;
+  for (const NativeCachedTodo& todo : todos) {
+    if (is_active(todo)) ids.insert(todo.id);
+  }
+  return ids;
+}
+
+}  // namespace quorvel::commands::reminder

@@ -1,0 +1,11 @@
+#pragma once
+
+#include "commands/dispatcher.h"
+
+namespace quorvel::commands::window {
+
+// Registers focus_main_window, window_minimize, window_toggle_maximize, window_close,
+// open_reminder_window, mark_reminder_window_ready and hide_reminder_window.
+void register_commands(CommandDispatcher& dispatcher);
+
+}  // namespace quorvel::commands::window
