@@ -1,6 +1,7 @@
 #include "startup.h"
 
 #include "commands/app.h"
+#include "commands/core_facility.h"
 #include "commands/desktop_facilities.h"
 #include "commands/http.h"
 #include "commands/reminder/reminder_commands.h"
@@ -35,6 +36,7 @@ commands::updater::UpdaterSettings updater_settings(const config::DeploymentSett
 std::unique_ptr<commands::CommandDispatcher> build_command_dispatcher(const config::DeploymentSettings& settings) {
   auto dispatcher = std::make_unique<commands::CommandDispatcher>();
   commands::app::register_commands(*dispatcher);
+  commands::core_facility::register_commands(*dispatcher);
   commands::window::register_commands(*dispatcher);
   commands::reminder::register_commands(*dispatcher);
   commands::settings_cache::register_commands(*dispatcher);

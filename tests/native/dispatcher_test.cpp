@@ -191,6 +191,22 @@ TEST_F(DispatcherTest, FacilityCommandsRunOnlyForGrantedWindows) {
   EXPECT_EQ(body_runs, 2);
 }
 
+TEST(CommandTable, AnswersTheVersionAndDragsTheCallingWindow) {
+  const auto dispatcher = startup::build_command_dispatcher();
+  testing::FakeApp app;
+  auto today = app.add_window("today-floating");
+  const auto call = [&](const std::string& name) {
+    std::optional<Result<Json>> answer;
+    dispatcher->dispatch(CommandContext{app, today}, name, Json::object(), [&](Result<Json> result) { answer = result; });
+    return answer.value();
+  };
+  EXPECT_EQ(call("app:version").value(), "0.3.1");
+  EXPECT_TRUE(call("window:start_dragging").value().is_null());
+  EXPECT_EQ(today->operations, (std::vector<std::string>{"start_dragging"}));
+  today->fail_operation("start_dragging", "window dragging is not available");
+  EXPECT_EQ(call("window:start_dragging").error(), "window dragging is not available");
+}
+
 TEST(CommandTable, AnswersTheDiagnosticCommands) {
   const auto dispatcher = startup::build_command_dispatcher();
   for (const char* name : {"debug_api_request", "debug_frontend_event", "read_installer_source"}) {
