@@ -14,6 +14,20 @@ void register_commands(CommandDispatcher& dispatcher) {
     return null_or_error(context.window->start_dragging());
   });
   dispatcher.require_grant("window:start_dragging", config::Facility::Core);
+
+  dispatcher.add("process:restart", CommandKind::Sync, [](const CommandContext& context) -> Result<Json> {
+    context.app.restart();
+    return Json(nullptr);
+  });
+  dispatcher.require_grant("process:restart", config::Facility::Process);
+
+  dispatcher.add<uint32_t>(
+      "process:exit", CommandKind::Sync, [](const Arguments& arguments) { return arguments.unsigned32("code"); },
+      [](const CommandContext& context, uint32_t code) -> Result<Json> {
+        context.app.exit(static_cast<int>(code));
+        return Json(nullptr);
+      });
+  dispatcher.require_grant("process:exit", config::Facility::Process);
 }
 
 }  // namespace quorvel::commands::core_facility

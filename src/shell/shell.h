@@ -129,6 +129,9 @@ class App {
   virtual void spawn_async(std::function<void()> task) = 0;
   // Ends the event loop; the process exits with `code`.
   virtual void exit(int code) = 0;
+  // Ends the event loop and starts the program again in its place (the installed current version
+  // when there is one).
+  virtual void restart() = 0;
 
   virtual Result<std::filesystem::path> local_data_dir() const = 0;
   virtual Result<std::filesystem::path> cache_dir() const = 0;

@@ -205,6 +205,8 @@ TEST(CommandTable, AnswersTheVersionAndDragsTheCallingWindow) {
   EXPECT_EQ(today->operations, (std::vector<std::string>{"start_dragging"}));
   today->fail_operation("start_dragging", "window dragging is not available");
   EXPECT_EQ(call("window:start_dragging").error(), "window dragging is not available");
+  EXPECT_TRUE(call("process:restart").ok());
+  EXPECT_EQ(app.restarts, 1);
 }
 
 TEST(CommandTable, AnswersTheDiagnosticCommands) {

@@ -94,6 +94,7 @@ class FakeApp : public shell::App {
   Result<void> run_on_main_thread(std::function<void()> task) override;
   void spawn_async(std::function<void()> task) override;
   void exit(int code) override { exit_code = code; }
+  void restart() override { ++restarts; }
   Result<std::filesystem::path> local_data_dir() const override { return data_dir; }
   Result<std::filesystem::path> cache_dir() const override { return data_dir / "cache"; }
   Result<std::filesystem::path> log_dir() const override { return data_dir / "logs"; }
@@ -123,6 +124,7 @@ class FakeApp : public shell::App {
   std::optional<std::string> emit_failure;
   FakeDesktop desktop;
   std::optional<int> exit_code;
+  int restarts = 0;
   bool main_thread_available = true;
   bool queue_async_tasks = false;
 

@@ -130,11 +130,11 @@ export class RunningApp {
 }
 
 // Starts the executable in `profile` (a fresh one when absent) with `args` and connects to its pages.
-export async function launchApp({ profile, env = {}, args = [] } = {}) {
+export async function launchApp({ profile, env = {}, args = [], program = executable } = {}) {
   const ownProfile = profile ?? (await createProfile());
   const port = await freePort();
   const environment = await profileEnvironment(ownProfile, { QTWEBENGINE_REMOTE_DEBUGGING: String(port), ...env });
-  const child = spawn(executable, args, { env: environment, stdio: ['ignore', 'pipe', 'pipe'] });
+  const child = spawn(program, args, { env: environment, stdio: ['ignore', 'pipe', 'pipe'] });
   const app = new RunningApp(child, undefined, ownProfile, environment, port);
   try {
     await waitFor(

@@ -11,8 +11,13 @@
 #include <QWebEngineScript>
 #include <QWebEngineScriptCollection>
 
-#include <cmath>
+#include <unistd.h>
 
+#include <cerrno>
+#include <cmath>
+#include <cstring>
+
+#include "commands/updater/package_install.h"
 #include "config/app_config.h"
 #include "facilities/autostart.h"
 #include "facilities/deep_link.h"
@@ -224,6 +229,14 @@ Result<void> QtApp::run_on_main_thread(std::function<void()> task) {
 
 void QtApp::spawn_async(std::function<void()> task) { QThreadPool::globalInstance()->start(std::move(task)); }
 
+void QtApp::restart() {
+  const auto folder = running_executable_dir();
+  const auto root = folder ? commands::updater::install_root_of(*folder) : std::nullopt;
+  // An installed program restarts into the current version, which an update may have changed.
+  m_restart_program = root ? *root / "current" / "quorvel" : std::filesystem::read_symlink("/proc/self/exe");
+  exit(0);
+}
+
 void QtApp::exit(int code) {
   QMetaObject::invokeMethod(QCoreApplication::instance(), [code] { QCoreApplication::exit(code); },
                             Qt::QueuedConnection);
@@ -257,8 +270,11 @@ void QtApp::receive_second_launch(const std::vector<std::string>& arguments) {
   if (!links.empty()) deliver(std::nullopt, std::string(facilities::kDeepLinkEvent), Json(links));
 }
 
-Result<int> run_shell(ShellOptions options) {
-  register_app_scheme();
+namespace {
+
+// The event loop and everything built for it; when the loop ends for a restart, `restart_into`
+// names the program to start in this process once all of it is torn down.
+Result<int> run_event_loop(ShellOptions& options, std::optional<std::filesystem::path>& restart_into) {
   static int argc = 1;
   static char program_name[] = "quorvel";
   static char* argv[] = {program_name, nullptr};
@@ -286,7 +302,25 @@ Result<int> run_shell(ShellOptions options) {
   if (auto ready = app.initialise(); !ready) return ready.take_error();
   if (auto main = app.create_window(options.main_window); !main) return main.take_error();
   if (auto setup = options.on_setup(app); !setup) helpers::logging::fatal(setup.error());
-  return QApplication::exec();
+  const int code = QApplication::exec();
+  restart_into = app.restart_program();
+  return code;
+}
+
+}  // namespace
+
+Result<int> run_shell(ShellOptions options) {
+  register_app_scheme();
+  std::optional<std::filesystem::path> restart_into;
+  const Result<int> ended = run_event_loop(options, restart_into);
+  if (!ended || !restart_into) return ended;
+  // The lock file and the instance socket are gone with the loop, so the new program starts as the
+  // first instance; it takes over this process.
+  helpers::logging::flush();
+  static char program_name[] = "quorvel";
+  char* const arguments[] = {program_name, nullptr};
+  ::execv(restart_into->c_str(), arguments);
+  return fail("failed to restart into " + restart_into->string() + ": " + std::strerror(errno));
 }
 
 }  // namespace quorvel::shell::qt

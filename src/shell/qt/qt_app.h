@@ -43,6 +43,9 @@ class QtApp : public App {
   Result<void> run_on_main_thread(std::function<void()> task) override;
   void spawn_async(std::function<void()> task) override;
   void exit(int code) override;
+  void restart() override;
+  // The program a restart asked for, once the loop has ended.
+  std::optional<std::filesystem::path> restart_program() const { return m_restart_program; }
   Result<std::filesystem::path> local_data_dir() const override;
   Result<std::filesystem::path> cache_dir() const override;
   Result<std::filesystem::path> log_dir() const override;
@@ -69,6 +72,7 @@ class QtApp : public App {
   QPointer<QWebEngineProfile> m_profile;
   std::unique_ptr<AppSchemeHandler> m_scheme_handler;
   std::unique_ptr<QtHttpClient> m_http_client;
+  std::optional<std::filesystem::path> m_restart_program;
   std::unique_ptr<QtTray> m_tray;
   std::unique_ptr<Autostart> m_autostart;
   std::unique_ptr<X11KeyGrabber> m_key_grabber;
