@@ -6,8 +6,8 @@
 namespace quorvel::shell {
 namespace {
 
-// XDG base directories must be absolute; a relative value is ignored as the specification of the
-// variables says.
+// XDG base directories must be absolute; a relative value is ignored, as the XDG base directory
+// rules require.
 std::optional<std::filesystem::path> absolute_variable(const EnvironmentLookup& environment, const std::string& name) {
   const auto value = environment(name);
   if (!value || value->empty()) return std::nullopt;
