@@ -1,0 +1,88 @@
+// Sign-in in a plain browser against the reference service: the code comes from the service log.
+import assert from 'node:assert/strict';
+import { rm } from 'node:fs/promises';
+import { after, before, describe, test } from 'node:test';
+import { waitFor } from './harness/app.mjs';
+import { buildPage, launchBrowser, serveStatic } from './harness/browser.mjs';
+import { startReferenceService } from './harness/service.mjs';
+
+/** The last code the service logged for the masked phone and scene. */
+function loggedCode(service, phone, scene) {
+  const masked = `${phone.slice(0, 3)}****${phone.slice(7)}`;
+  const pattern = new RegExp(`\\[verification-code\\] code (\\d{6}) for ${masked.replace(/\*/g, '\\*')} \\(scene ${scene}\\)`, 'g');
+  return [...service.output.matchAll(pattern)].at(-1)?.[1];
+}
+
+describe('signing in from the browser', { timeout: 180000 }, () => {
+  let service;
+  let dist;
+  let site;
+  let browser;
+
+  before(async () => {
+    service = await startReferenceService();
+    dist = await buildPage(service);
+    site = await serveStatic(dist);
+    browser = await launchBrowser();
+  });
+
+  after(async () => {
+    await browser?.close();
+    await site?.close();
+    if (dist) await rm(dist, { recursive: true, force: true });
+    await service?.stop();
+  });
+
+  /** A page on the sign-in view with nothing signed in from an earlier test. */
+  async function openSignIn() {
+    const page = await browser.context.newPage();
+    await page.goto(`${site.origin}/index.html`);
+    await page.evaluate(() => localStorage.clear());
+    await page.goto(`${site.origin}/index.html#/`);
+    await page.reload();
+    await page.waitForSelector('[data-view="login"]');
+    return page;
+  }
+
+  test('a phone and the code from the service log sign in and land on "/"', async () => {
+    const phone = '13912340001';
+    const page = await openSignIn();
+
+    await page.fill('input[name="phone"]', phone);
+    assert.equal(await page.inputValue('input[name="phone"]'), '139 1234 0001');
+    assert.equal(await page.isDisabled('[data-action="send-code"]'), true);
+    await page.check('input[name="agreement"]');
+    await page.click('[data-action="send-code"]');
+    await waitFor(async () => (await page.textContent('[data-action="send-code"]')).trim() === '60s', {
+      what: 'the send button to count down',
+    });
+    const code = await waitFor(async () => loggedCode(service, phone, 'login_register'), { what: 'the code in the service log' });
+    assert.equal(await page.textContent('[data-hint="phone"]'), '验证码已发送至 139****0001');
+
+    await page.fill('input[name="code"]', code);
+    assert.equal(await page.textContent('[data-hint="code"]'), '已输入 6/6 位');
+    await page.click('[data-action="submit"]');
+    await page.waitForSelector('[data-view="home"]');
+    assert.equal(new URL(page.url()).hash, '#/');
+    assert.ok(await page.evaluate(() => localStorage.getItem('quorvel-tandel.auth.token')));
+    await page.close();
+  });
+
+  test('a wrong code stays on the sign-in view with the service\'s text under the code field', async () => {
+    const phone = '13912340002';
+    const page = await openSignIn();
+    await page.fill('input[name="phone"]', phone);
+    await page.check('input[name="agreement"]');
+    await page.click('[data-action="send-code"]');
+    const code = await waitFor(async () => loggedCode(service, phone, 'login_register'), { what: 'the code in the service log' });
+    const wrong = code === '000000' ? '111111' : '000000';
+    await page.fill('input[name="code"]', wrong);
+    await page.click('[data-action="submit"]');
+    await waitFor(async () => (await page.textContent('[data-hint="code"]')) === '验证码错误，请重新输入', {
+      what: 'the wrong-code text',
+    });
+    assert.equal(await page.inputValue('input[name="code"]'), '');
+    assert.match(new URL(page.url()).hash, /^#\/login/);
+    await page.close();
+  });
+});
