@@ -82,18 +82,19 @@ void register_global_shortcut(CommandDispatcher& dispatcher) {
     return [&app](const std::string& shortcut) {
       if (const auto sent = app.emit_to(config::kMainWindowLabel, kShortcutPressedEvent, Json{{"shortcut", shortcut}});
           !sent) {
-        helpers::logging::error(helpers::logging::kLibTarget,
-                                "[global-shortcut] " + shortcut + " pressed, but the page was not told: " + sent.error());
+        helpers::logging::error(
+            helpers::logging::kLibTarget,
+            "[global-shortcut] " + shortcut + " pressed, but the page was not told: " + sent.error());
       }
     };
   };
   const auto shortcut_argument = [](const Arguments& arguments) { return arguments.text("shortcut"); };
 
-  dispatcher.add<std::string>("global_shortcut:register", CommandKind::Sync, shortcut_argument,
-                              [shortcuts, announce](const CommandContext& context, std::string shortcut) {
-                                return null_or_error(shortcuts->register_shortcut(context.app.key_grabber(), shortcut,
-                                                                                  announce(context.app)));
-                              });
+  dispatcher.add<std::string>(
+      "global_shortcut:register", CommandKind::Sync, shortcut_argument,
+      [shortcuts, announce](const CommandContext& context, std::string shortcut) {
+        return null_or_error(shortcuts->register_shortcut(context.app.key_grabber(), shortcut, announce(context.app)));
+      });
   dispatcher.add<std::vector<std::string>>(
       "global_shortcut:register_all", CommandKind::Sync,
       [](const Arguments& arguments) { return text_list_argument(arguments, "shortcuts"); },

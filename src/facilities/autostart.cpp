@@ -12,43 +12,47 @@ std::string xml_text(std::string_view text) {
   std::string escaped;
   for (const char c : text) {
     switch (c) {
-      case '&': escaped += "&amp;"; break;
-      case '<': escaped += "&lt;"; break;
-      case '>': escaped += "&gt;"; break;
-      case '"': escaped += "&quot;"; break;
-      default: escaped += c;
+      case '&':
+        escaped += "&amp;";
+        break;
+      case '<':
+        escaped += "&lt;";
+        break;
+      case '>':
+        escaped += "&gt;";
+        break;
+      case '"':
+        escaped += "&quot;";
+        break;
+      default:
+        escaped += c;
     }
   }
   return escaped;
 }
 
 std::string autostart_desktop_entry(const AutostartProgram& program) {
-  return "[Desktop Entry]\n"
-         "Type=Application\n"
-         "Version=1.0\n"
-         "Name=" + desktop_string_value(program.name) + "\n"
-         "Comment=" + desktop_string_value("Starts " + program.name + " at login") + "\n"
-         "Exec=" + desktop_exec_value({program.executable.string()}) + "\n"
-         "StartupNotify=false\n"
-         "Terminal=false\n"
-         "X-GNOME-Autostart-enabled=true\n";
+  return desktop_entry_text({{"Type", "Application"},
+                             {"Version", "1.0"},
+                             {"Name", desktop_string_value(program.name)},
+                             {"Comment", desktop_string_value("Starts " + program.name + " at login")},
+                             {"Exec", desktop_exec_value({program.executable.string()})},
+                             {"StartupNotify", "false"},
+                             {"Terminal", "false"},
+                             {"X-GNOME-Autostart-enabled", "true"}});
 }
 
 std::string launch_agent_plist(const AutostartProgram& program) {
-  return "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
-         "<!DOCTYPE plist PUBLIC \"-//Apple//DTD PLIST 1.0//EN\" \"http://www.apple.com/DTDs/PropertyList-1.0.dtd\">\n"
-         "<plist version=\"1.0\">\n"
-         "<dict>\n"
-         "  <key>Label</key>\n"
-         "  <string>" + xml_text(program.identifier) + "</string>\n"
-         "  <key>ProgramArguments</key>\n"
-         "  <array>\n"
-         "    <string>" + xml_text(program.executable.string()) + "</string>\n"
-         "  </array>\n"
-         "  <key>RunAtLoad</key>\n"
-         "  <true/>\n"
-         "</dict>\n"
-         "</plist>\n";
+  const std::string header =
+      "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+      "<!DOCTYPE plist PUBLIC \"-//Apple//DTD PLIST 1.0//EN\" \"http://www.apple.com/DTDs/PropertyList-1.0.dtd\">\n"
+      "<plist version=\"1.0\">\n<dict>\n";
+  std::string plist = header;
+  plist += "  <key>Label</key>\n  <string>" + xml_text(program.identifier) + "</string>\n";
+  plist += "  <key>ProgramArguments</key>\n  <array>\n";
+  plist += "    <string>" + xml_text(program.executable.string()) + "</string>\n";
+  plist += "  </array>\n  <key>RunAtLoad</key>\n  <true/>\n</dict>\n</plist>\n";
+  return plist;
 }
 
 bool desktop_entry_still_enabled(std::string_view text) {

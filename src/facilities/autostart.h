@@ -48,7 +48,7 @@ std::unique_ptr<AutostartFile> launch_agent_autostart(
     const AutostartProgram& program, const shell::EnvironmentLookup& environment = shell::read_environment);
 
 // The kind this platform uses.
-std::unique_ptr<AutostartFile> platform_autostart(const AutostartProgram& program,
-                                                  const shell::EnvironmentLookup& environment = shell::read_environment);
+std::unique_ptr<AutostartFile> platform_autostart(
+    const AutostartProgram& program, const shell::EnvironmentLookup& environment = shell::read_environment);
 
 }  // namespace quorvel::facilities

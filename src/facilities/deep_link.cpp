@@ -23,14 +23,13 @@ bool is_link_of(std::string_view argument, std::string_view scheme) {
 }
 
 std::string handler_entry(const SchemeHandler& handler) {
-  return "[Desktop Entry]\n"
-         "Type=Application\n"
-         "Version=1.0\n"
-         "Name=" + desktop_string_value(handler.name) + "\n"
-         "Exec=" + desktop_exec_value({handler.executable.string()}) + " %u\n"
-         "Terminal=false\n"
-         "NoDisplay=true\n"
-         "MimeType=x-scheme-handler/" + handler.scheme + ";\n";
+  return desktop_entry_text({{"Type", "Application"},
+                             {"Version", "1.0"},
+                             {"Name", desktop_string_value(handler.name)},
+                             {"Exec", desktop_exec_value({handler.executable.string()}) + " %u"},
+                             {"Terminal", "false"},
+                             {"NoDisplay", "true"},
+                             {"MimeType", "x-scheme-handler/" + handler.scheme + ";"}});
 }
 
 // `text` with "<mime>=<desktop file>" as the only default for the mime type.

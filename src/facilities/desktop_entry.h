@@ -6,6 +6,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "helpers/result.h"
@@ -17,6 +18,9 @@ namespace quorvel::facilities {
 // quoted, "%" is doubled (field codes are added by the caller after this), and the whole is
 // escaped as a desktop-entry string.
 std::string desktop_exec_value(const std::vector<std::string>& arguments);
+
+// "[Desktop Entry]" followed by one "key=value" line per pair, values written as given.
+std::string desktop_entry_text(const std::vector<std::pair<std::string, std::string>>& keys);
 
 // A desktop-entry string value: backslashes and line breaks escaped.
 std::string desktop_string_value(std::string_view text);

@@ -17,15 +17,19 @@ struct KeyName {
 
 // Keys besides letters, digits and function keys. Keysyms from X11's keysymdef.h.
 constexpr std::array<KeyName, 26> kKeys = {{
-    {"Space", "", 0x0020},        {"Enter", "Return", 0xff0d},   {"Tab", "", 0xff09},
-    {"Escape", "Esc", 0xff1b},    {"Backspace", "", 0xff08},     {"Delete", "Del", 0xffff},
-    {"Insert", "", 0xff63},       {"Home", "", 0xff50},          {"End", "", 0xff57},
-    {"PageUp", "", 0xff55},       {"PageDown", "", 0xff56},      {"ArrowLeft", "Left", 0xff51},
-    {"ArrowUp", "Up", 0xff52},    {"ArrowRight", "Right", 0xff53}, {"ArrowDown", "Down", 0xff54},
-    {"Backquote", "`", 0x0060},   {"Minus", "-", 0x002d},        {"Equal", "=", 0x003d},
-    {"BracketLeft", "[", 0x005b}, {"BracketRight", "]", 0x005d}, {"Backslash", "\\", 0x005c},
-    {"Semicolon", ";", 0x003b},   {"Quote", "'", 0x0027},        {"Comma", ",", 0x002c},
-    {"Period", ".", 0x002e},      {"Slash", "/", 0x002f},
+    {"Space", "", 0x0020},         {"Enter", "Return", 0xff0d},
+    {"Tab", "", 0xff09},           {"Escape", "Esc", 0xff1b},
+    {"Backspace", "", 0xff08},     {"Delete", "Del", 0xffff},
+    {"Insert", "", 0xff63},        {"Home", "", 0xff50},
+    {"End", "", 0xff57},           {"PageUp", "", 0xff55},
+    {"PageDown", "", 0xff56},      {"ArrowLeft", "Left", 0xff51},
+    {"ArrowUp", "Up", 0xff52},     {"ArrowRight", "Right", 0xff53},
+    {"ArrowDown", "Down", 0xff54}, {"Backquote", "`", 0x0060},
+    {"Minus", "-", 0x002d},        {"Equal", "=", 0x003d},
+    {"BracketLeft", "[", 0x005b},  {"BracketRight", "]", 0x005d},
+    {"Backslash", "\\", 0x005c},   {"Semicolon", ";", 0x003b},
+    {"Quote", "'", 0x0027},        {"Comma", ",", 0x002c},
+    {"Period", ".", 0x002e},       {"Slash", "/", 0x002f},
 }};
 
 std::string lower(std::string_view text) {
@@ -172,9 +176,8 @@ Result<void> GlobalShortcuts::register_all(shell::KeyGrabber* grabber, const std
   }
   for (std::size_t index = 0; index < wanted.size(); ++index) {
     const Registration& registration = wanted[index];
-    auto grabbed = grabber->grab(registration.keys, [on_pressed, shortcut = registration.shortcut] {
-      on_pressed(shortcut);
-    });
+    auto grabbed =
+        grabber->grab(registration.keys, [on_pressed, shortcut = registration.shortcut] { on_pressed(shortcut); });
     if (!grabbed) {
       for (std::size_t taken = 0; taken < index; ++taken) grabber->release(wanted[taken].keys);
       return grabbed;

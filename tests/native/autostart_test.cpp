@@ -97,8 +97,8 @@ TEST(LaunchAgentAutostart, WritesAPerUserLaunchAgentThatRunsAtLoad) {
     if (name == "HOME") return home.path().string();
     return std::nullopt;
   };
-  auto autostart = launch_agent_autostart({"Quorvel", "com.orvan.quorvel.tandrel", "/Apps/Q&A.app/quorvel"},
-                                          environment);
+  auto autostart =
+      launch_agent_autostart({"Quorvel", "com.orvan.quorvel.tandrel", "/Apps/Q&A.app/quorvel"}, environment);
   ASSERT_TRUE(autostart->enable().ok());
   const fs::path plist = home.path() / "Library" / "LaunchAgents" / "com.orvan.quorvel.tandrel.plist";
   const std::string text = read(plist);

@@ -20,7 +20,8 @@ class DesktopFacilities : public ::testing::Test {
     for (const char* label : {"main", "today-floating", "task-reminder"}) app.add_window(label);
   }
 
-  Result<Json> call(const std::string& name, const Json& arguments = Json::object(), const std::string& label = "main") {
+  Result<Json> call(const std::string& name, const Json& arguments = Json::object(),
+                    const std::string& label = "main") {
     std::optional<Result<Json>> answer;
     dispatcher->dispatch(CommandContext{app, app.window(label)}, name, arguments,
                          [&](Result<Json> result) { answer = result; });
@@ -109,8 +110,8 @@ TEST_F(DesktopFacilities, DeepLinksOfTheLaunchAreReadFromAnyAppWindow) {
 }
 
 TEST_F(DesktopFacilities, TheOpenerHandsOnWebAndMailAddressesOnly) {
-  for (const std::string url : {"https://example.com/help?x=1", "http://127.0.0.1:3000/", "mailto:help@example.com",
-                                "HTTPS://EXAMPLE.COM"}) {
+  for (const std::string url :
+       {"https://example.com/help?x=1", "http://127.0.0.1:3000/", "mailto:help@example.com", "HTTPS://EXAMPLE.COM"}) {
     EXPECT_TRUE(call("opener:open_url", {{"url", url}}).ok()) << url;
   }
   for (const std::string url : {"file:///usr/bin/xterm", "/usr/bin/xterm", "javascript:alert(1)", "smb://host/share",

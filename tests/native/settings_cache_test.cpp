@@ -127,12 +127,12 @@ TEST_F(SettingsCache, CountsRegularFilesAndLinesOfJsonlLogAndTxtOnly) {
   const fs::path outside = root.path() / "outside.log";
   write(outside, "1\n2\n3\n4\n5\n");
   ASSERT_TRUE(get_settings_cache_state(app).ok());
-  write(default_dir() / "three.log", "a\nb\nc\n");        // 6 bytes, 3 lines
-  write(default_dir() / "CAPITAL.LOG", "a\nb\nc\n");      // 6 bytes, no lines: case-sensitive
+  write(default_dir() / "three.log", "a\nb\nc\n");               // 6 bytes, 3 lines
+  write(default_dir() / "CAPITAL.LOG", "a\nb\nc\n");             // 6 bytes, no lines: case-sensitive
   write(default_dir() / "deep" / "er" / "x.jsonl", "{}\n\n{}");  // 6 bytes, 3 lines (empty ones count)
-  write(default_dir() / "deep" / "empty.txt", "");        // 0 bytes, 0 lines
-  write(default_dir() / "binary.txt", "\xff\xfe\n");      // 3 bytes, not UTF-8: 0 lines
-  write(default_dir() / "data.bin", "1234");              // 4 bytes
+  write(default_dir() / "deep" / "empty.txt", "");               // 0 bytes, 0 lines
+  write(default_dir() / "binary.txt", "\xff\xfe\n");             // 3 bytes, not UTF-8: 0 lines
+  write(default_dir() / "data.bin", "1234");                     // 4 bytes
   write(default_dir() / "deep" / ".quorvel-cache-dir", "a marker at any depth is skipped");
   fs::create_symlink(outside, default_dir() / "link.log");
   fs::create_directory_symlink(root.path(), default_dir() / "loop");
@@ -181,15 +181,15 @@ TEST(SettingsCacheLines, CountsLinesAsTheSettingsPageShowsThem) {
     uint64_t lines;
   };
   for (const auto& [text, lines] : std::vector<Case>{{"", 0},
-                                                      {"a", 1},
-                                                      {"a\n", 1},
-                                                      {"a\nb", 2},
-                                                      {"\n", 1},
-                                                      {"\n\n", 2},
-                                                      {"a\r\nb\r\n", 2},
-                                                      {"提醒\n", 1},
-                                                      {"\xc3\x28\n", 0},
-                                                      {"\xed\xa0\x80\n", 0}}) {
+                                                     {"a", 1},
+                                                     {"a\n", 1},
+                                                     {"a\nb", 2},
+                                                     {"\n", 1},
+                                                     {"\n\n", 2},
+                                                     {"a\r\nb\r\n", 2},
+                                                     {"提醒\n", 1},
+                                                     {"\xc3\x28\n", 0},
+                                                     {"\xed\xa0\x80\n", 0}}) {
     EXPECT_EQ(count_text_lines(text), lines) << ::testing::PrintToString(text);
   }
 }

@@ -39,11 +39,10 @@ TEST_F(Tray, BuildsTheQuorvelIconWithItsMenuAndTheApplicationIcon) {
 
   using Kind = shell::TrayMenuEntry::Kind;
   ASSERT_EQ(definition.menu.size(), 4u);
-  const std::vector<std::tuple<Kind, std::string, std::string>> expected = {
-      {Kind::Item, "show-main", "显示主窗口"},
-      {Kind::Item, "open-settings", "打开设置"},
-      {Kind::Separator, "", ""},
-      {Kind::Item, "quit", "退出"}};
+  const std::vector<std::tuple<Kind, std::string, std::string>> expected = {{Kind::Item, "show-main", "显示主窗口"},
+                                                                            {Kind::Item, "open-settings", "打开设置"},
+                                                                            {Kind::Separator, "", ""},
+                                                                            {Kind::Item, "quit", "退出"}};
   for (std::size_t index = 0; index < expected.size(); ++index) {
     const auto& entry = definition.menu[index];
     EXPECT_EQ(std::tie(entry.kind, entry.id, entry.label), expected[index]) << index;
@@ -136,8 +135,7 @@ TEST_F(Tray, OpenSettingsThatCannotBeQueuedIsLogged) {
   LogCapture capture;
   app.main_thread_available = false;
   handle_menu_event(app, "open-settings");
-  EXPECT_NE(capture.text().find("[tray] show settings window failed: the event loop is not running"),
-            std::string::npos)
+  EXPECT_NE(capture.text().find("[tray] show settings window failed: the event loop is not running"), std::string::npos)
       << capture.text();
 }
 

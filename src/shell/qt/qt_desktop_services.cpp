@@ -3,7 +3,6 @@
 #include <QDesktopServices>
 #include <QFileDialog>
 #include <QUrl>
-
 #include <future>
 
 #include "shell/qt/main_thread.h"

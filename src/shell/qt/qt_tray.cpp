@@ -3,7 +3,6 @@
 #include <QApplication>
 #include <QIcon>
 #include <QImage>
-
 #include <set>
 
 #include "helpers/logging.h"

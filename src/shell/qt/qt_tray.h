@@ -2,7 +2,6 @@
 
 #include <QMenu>
 #include <QSystemTrayIcon>
-
 #include <memory>
 #include <mutex>
 #include <vector>

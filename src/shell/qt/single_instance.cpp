@@ -69,7 +69,8 @@ void SingleInstance::listen() {
         m_on_second_launch(launch_arguments(message));
       };
       connect(connection, &QLocalSocket::readyRead, this, [connection, deliver] {
-        if (connection->bytesAvailable() > kLaunchMessageLimit || connection->peek(kLaunchMessageLimit).contains('\n')) {
+        if (connection->bytesAvailable() > kLaunchMessageLimit ||
+            connection->peek(kLaunchMessageLimit).contains('\n')) {
           deliver();
         }
       });

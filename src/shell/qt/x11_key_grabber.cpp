@@ -1,10 +1,9 @@
 #include "shell/qt/x11_key_grabber.h"
 
-#include <QGuiApplication>
-#include <QTimer>
-
 #include <xcb/xcb.h>
 
+#include <QGuiApplication>
+#include <QTimer>
 #include <algorithm>
 #include <array>
 #include <memory>
@@ -18,8 +17,7 @@ namespace {
 // Num Lock (Mod2) and Caps Lock change the reported state; a grab covers every combination of them.
 constexpr std::array<uint16_t, 4> kLockVariants = {0, XCB_MOD_MASK_LOCK, XCB_MOD_MASK_2,
                                                    XCB_MOD_MASK_LOCK | XCB_MOD_MASK_2};
-constexpr uint16_t kRelevantModifiers =
-    XCB_MOD_MASK_SHIFT | XCB_MOD_MASK_CONTROL | XCB_MOD_MASK_1 | XCB_MOD_MASK_4;
+constexpr uint16_t kRelevantModifiers = XCB_MOD_MASK_SHIFT | XCB_MOD_MASK_CONTROL | XCB_MOD_MASK_1 | XCB_MOD_MASK_4;
 
 uint16_t x11_modifiers(uint8_t modifiers) {
   uint16_t mask = 0;
@@ -37,8 +35,8 @@ struct X11Root {
 
 Result<X11Root> x11_display() {
   if (QGuiApplication::platformName() != QStringLiteral("xcb")) {
-    return fail("global shortcuts are not available on this platform (" + QGuiApplication::platformName().toStdString() +
-                ")");
+    return fail("global shortcuts are not available on this platform (" +
+                QGuiApplication::platformName().toStdString() + ")");
   }
   auto* x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
   xcb_connection_t* connection = x11 == nullptr ? nullptr : x11->connection();
@@ -97,9 +95,9 @@ Result<void> X11KeyGrabber::grab_on_main_thread(const KeyCombination& keys, std:
 
   std::vector<uint16_t> taken;
   for (const uint16_t lock : kLockVariants) {
-    const xcb_void_cookie_t cookie =
-        xcb_grab_key_checked(display.value().connection, /*owner_events=*/1, display.value().root,
-                             static_cast<uint16_t>(modifiers | lock), *keycode, XCB_GRAB_MODE_ASYNC, XCB_GRAB_MODE_ASYNC);
+    const xcb_void_cookie_t cookie = xcb_grab_key_checked(display.value().connection, /*owner_events=*/1,
+                                                          display.value().root, static_cast<uint16_t>(modifiers | lock),
+                                                          *keycode, XCB_GRAB_MODE_ASYNC, XCB_GRAB_MODE_ASYNC);
     if (xcb_generic_error_t* error = xcb_request_check(display.value().connection, cookie)) {
       const bool access = error->error_code == XCB_ACCESS;
       std::free(error);

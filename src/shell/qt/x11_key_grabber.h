@@ -1,7 +1,6 @@
 #pragma once
 
 #include <QAbstractNativeEventFilter>
-
 #include <cstdint>
 #include <functional>
 #include <vector>
