@@ -370,3 +370,133 @@ describe('the sign-in view: window buttons and links', () => {
     expect(toastMessages()).toEqual([]);
   });
 });
+
+describe('the sign-in view: WeChat login', () => {
+  const AUTH_URL = 'http://127.0.0.1:3000/api/v1/wechat/authorize?state=s-1';
+
+  async function openWechat(expiresInMs = 120000): Promise<void> {
+    await mountView('/login?redirect=/today-memo');
+    await agree();
+    api.createWechatLoginSession.mockResolvedValueOnce({ auth_url: AUTH_URL, state: 's-1', expires_at: Date.now() + expiresInMs });
+    await view.get('[data-action="wechat"]').trigger('click');
+    await flushPromises();
+  }
+
+  const dialog = () => view.find('[data-dialog="wechat"]');
+  const statusLine = () => [view.get('.wechat-dialog__status-title').text(), view.get('.wechat-dialog__status-text').text()];
+
+  it('without the agreement it warns and creates no session', async () => {
+    await mountView();
+    await view.get('[data-action="wechat"]').trigger('click');
+    await flushPromises();
+    expect(toastMessages()).toEqual(['warning:请先阅读并同意《用户协议》和《隐私政策》']);
+    expect(api.createWechatLoginSession).not.toHaveBeenCalled();
+    expect(dialog().exists()).toBe(false);
+    expect(events().at(-1)).toEqual(['auth_method_click', undefined, { method: 'wechat', scene: 'login_register' }]);
+  });
+
+  it('shows the authorisation page, polls every 1500 ms while pending and expires by the clock', async () => {
+    api.getWechatLoginSession.mockResolvedValue({ status: 'pending' });
+    await openWechat(4000);
+    expect(view.get('iframe').attributes('src')).toBe(AUTH_URL);
+    expect(view.get('iframe').attributes('title')).toBe('WeChat login QR code');
+    expect(statusLine()).toEqual(['等待扫码', '请使用微信扫描二维码']);
+    expect(view.get('[data-countdown]').text()).toBe('有效期 00:04');
+    expect(api.getWechatLoginSession).toHaveBeenCalledTimes(1);
+    expect(api.getWechatLoginSession).toHaveBeenCalledWith('s-1');
+    expect(events()).toContainEqual(['wechat_login_qr_show', undefined, { state: 's-1', expires_at: expect.any(Number) }]);
+    vi.advanceTimersByTime(1500);
+    await flushPromises();
+    expect(api.getWechatLoginSession).toHaveBeenCalledTimes(2);
+    vi.advanceTimersByTime(2500);
+    await flushPromises();
+    expect(statusLine()).toEqual(['二维码已过期', '请重新获取二维码后扫码']);
+    expect(view.get('[data-block="result"]').text()).toBe('二维码已过期请重新获取二维码');
+    const polls = api.getWechatLoginSession.mock.calls.length;
+    vi.advanceTimersByTime(10000);
+    await flushPromises();
+    expect(api.getWechatLoginSession).toHaveBeenCalledTimes(polls);
+
+    api.createWechatLoginSession.mockResolvedValueOnce({ auth_url: AUTH_URL, state: 's-2', expires_at: Date.now() + 60000 });
+    await view.get('[data-action="retry"]').trigger('click');
+    await flushPromises();
+    expect(statusLine()).toEqual(['等待扫码', '请使用微信扫描二维码']);
+    expect(api.getWechatLoginSession).toHaveBeenLastCalledWith('s-2');
+  });
+
+  it.each([
+    ['a failed session with its message', () => api.getWechatLoginSession.mockResolvedValue({ status: 'failed', message: 'WECHAT_LOGIN_SESSION_INVALID' }), '微信登录二维码已失效，请重新扫码'],
+    ['a failed session without a message', () => api.getWechatLoginSession.mockResolvedValue({ status: 'failed' }), '微信授权失败，请重新扫码'],
+    ['success without user information', () => api.getWechatLoginSession.mockResolvedValue({ status: 'success', token: 't' }), '微信登录响应缺少用户信息'],
+    ['a failed request', () => api.getWechatLoginSession.mockRejectedValue(new Error('network down')), 'network down'],
+  ])('%s ends in "授权失败" with its text and stops polling', async (_case, answer, text) => {
+    answer();
+    await openWechat();
+    expect(statusLine()).toEqual(['授权失败', text]);
+    expect(view.get('[data-block="result"]').text()).toBe('授权失败请重新发起微信登录');
+    expect(events().at(-1)).toEqual(['auth_failed', 'fail', { method: 'wechat', scene: 'login_register', error_message: text }]);
+    vi.advanceTimersByTime(6000);
+    await flushPromises();
+    expect(api.getWechatLoginSession).toHaveBeenCalledTimes(1);
+    expect(getToken()).toBeNull();
+  });
+
+  it.each([
+    ['nested', { status: 'success', auth: { token: 'wx-1', user: USER, is_new_user: false } }],
+    ['at the top level', { status: 'success', token: 'wx-1', user: USER }],
+  ] as const)('success with the answer %s signs in and goes to the redirect', async (_case, answer) => {
+    api.getWechatLoginSession.mockResolvedValueOnce({ status: 'pending' }).mockResolvedValueOnce(answer);
+    await openWechat();
+    vi.advanceTimersByTime(1500);
+    await flushPromises();
+    expect(getToken()).toBe('wx-1');
+    expect(useAuthStore().isAuthenticated).toBe(true);
+    expect(toastMessages()).toEqual(['success:微信登录成功']);
+    expect(router.currentRoute.value.fullPath).toBe('/today-memo');
+  });
+
+  it('an account without a phone closes the dialog and switches to binding mode', async () => {
+    api.getWechatLoginSession.mockResolvedValueOnce({ status: 'success', token: 'wx-2', user: { id: 'wx-2', phone_bound: false } });
+    await openWechat();
+    await flushPromises();
+    expect(dialog().exists()).toBe(false);
+    expect(useAuthStore().requiresPhoneBinding).toBe(true);
+    expect(view.get('h1').text()).toBe('绑定手机号');
+    expect(submitButton().text()).toBe('完成绑定并进入 Quorvel');
+    expect(toastMessages()).toEqual(['info:该微信账号需要先绑定手机号']);
+    expect(document.activeElement).toBe(phoneField().element);
+    expect(router.currentRoute.value.name).toBe('login');
+  });
+
+  it('a second load of the authorisation page means it was scanned', async () => {
+    api.getWechatLoginSession.mockResolvedValue({ status: 'pending' });
+    await openWechat();
+    await view.get('iframe').trigger('load');
+    expect(view.find('[data-block="success"]').exists()).toBe(false);
+    await view.get('iframe').trigger('load');
+    expect(view.get('[data-block="success"]').text()).toBe('登录成功正在进入 Quorvel');
+    expect(statusLine()).toEqual(['登录成功', '正在进入 Quorvel']);
+    expect(view.find('[data-countdown]').exists()).toBe(false);
+  });
+
+  it.each([
+    ['the close button', '[aria-label="关闭微信登录"]'],
+    ['the backdrop', '[data-dialog="wechat"]'],
+  ])('%s cancels: the dialog closes and polling stops', async (_case, selector) => {
+    api.getWechatLoginSession.mockResolvedValue({ status: 'pending' });
+    await openWechat();
+    await view.get(selector).trigger('click');
+    expect(dialog().exists()).toBe(false);
+    expect(toastMessages()).toEqual(['info:已取消微信授权']);
+    vi.advanceTimersByTime(6000);
+    await flushPromises();
+    expect(api.getWechatLoginSession).toHaveBeenCalledTimes(1);
+  });
+
+  it('a click inside the panel does not close it', async () => {
+    api.getWechatLoginSession.mockResolvedValue({ status: 'pending' });
+    await openWechat();
+    await view.get('.wechat-dialog').trigger('click');
+    expect(dialog().exists()).toBe(true);
+  });
+});
