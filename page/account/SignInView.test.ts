@@ -493,6 +493,16 @@ describe('the sign-in view: WeChat login', () => {
     expect(api.getWechatLoginSession).toHaveBeenCalledTimes(1);
   });
 
+  it('a session that cannot be created ends in "授权失败" with the mapped text', async () => {
+    await mountView();
+    await agree();
+    api.createWechatLoginSession.mockRejectedValueOnce(new ApiError('WECHAT_NOT_CONFIGURED', 503, 503, 'WECHAT_NOT_CONFIGURED'));
+    await view.get('[data-action="wechat"]').trigger('click');
+    await flushPromises();
+    expect(statusLine()).toEqual(['授权失败', '微信登录暂未配置，请稍后再试']);
+    expect(api.getWechatLoginSession).not.toHaveBeenCalled();
+  });
+
   it('a click inside the panel does not close it', async () => {
     api.getWechatLoginSession.mockResolvedValue({ status: 'pending' });
     await openWechat();
