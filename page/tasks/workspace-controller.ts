@@ -1,0 +1,244 @@
+// Keeps the main window's workspace store in step with the to-do cache and the service, and
+// hands the native reminder scheduler its list.
+import type { WorkspaceCollaborator } from '../foundation/main-window-startup';
+import { errorText } from '../foundation/native-bridge';
+import { pageLog } from '../foundation/page-log';
+import { getToken, removeKey } from '../foundation/storage';
+import { LEGACY_WORKSPACE_SNAPSHOT_KEY } from '../foundation/storage-keys';
+import { isRepeatingTemplate, syncNativeReminders } from './native-reminder-list';
+import { isTodoCompleted, taskFromService, type ServiceTodo, type TaskGroup, type TaskRecord } from './task-record';
+import { isServiceId, normalizeReminderType } from './task-vocabulary';
+import {
+  TODO_CACHE_EVENT,
+  currentSessionUserId,
+  isOccurrence,
+  mergeCachedRepeatOccurrences,
+  readCachedTodos,
+  reconcileCachedTodos,
+  removeLegacyTodoCache,
+  todoKey,
+  type TodoCacheEvent,
+} from './todo-cache';
+import {
+  fetchAllPages,
+  listParticipatingTodos,
+  listTodoGroups,
+  listTodos,
+  type ServicePage,
+  type ServiceTodoGroup,
+} from './todo-api';
+import {
+  initialWorkspaceState,
+  readWorkspaceSnapshot,
+  setWorkspaceSnapshotUser,
+  type DraftTask,
+  type WorkspaceStore,
+} from './workspace-store';
+
+export const SYNC_FAILED_TEXT = 'Sync failed';
+export const REPEAT_REFRESH_FAILED_TEXT = '循环任务刷新失败';
+
+/** The service calls of a full load; tests replace them. */
+export interface BoardLoadApi {
+  listTodos: (query: { scope: 'all'; sort: 'manual'; page: number; page_size: number }) => Promise<ServicePage<ServiceTodo>>;
+  listParticipatingTodos: (query: { page: number; page_size: number }) => Promise<ServicePage<ServiceTodo>>;
+  listTodoGroups: (query: { page: number; page_size: number }) => Promise<ServicePage<ServiceTodoGroup>>;
+}
+
+const serviceApi: BoardLoadApi = { listTodos, listParticipatingTodos, listTodoGroups };
+
+/** The board identity of a page task: template id and occurrence time for an occurrence. */
+export function boardKey(task: Pick<TaskRecord, 'id' | 'isRepeatOccurrence' | 'templateTodoId' | 'occurrenceAt'>): string {
+  if (task.isRepeatOccurrence && task.occurrenceAt !== null) return `${task.templateTodoId || task.id}:${task.occurrenceAt}`;
+  return task.id;
+}
+
+/**
+ * Shows each repeating task once, as its next occurrence; drops completed occurrences and
+ * deleted records.
+ */
+export function foldRepeatingTodos(records: readonly ServiceTodo[]): ServiceTodo[] {
+  const byKey = new Map<string, ServiceTodo>();
+  for (const todo of records) {
+    if (todo.deleted_at !== null && todo.deleted_at !== undefined) continue;
+    if (isOccurrence(todo) && isTodoCompleted(todo)) continue;
+    const next = todo.next_repeat_occurrence;
+    const isTemplate = !isOccurrence(todo) && (Boolean(next) || isRepeatingTemplate(todo));
+    if (isTemplate && next && next.occurrence_at !== null && next.occurrence_at !== undefined) {
+      const folded: ServiceTodo = {
+        ...todo,
+        ...next,
+        id: next.id || todo.id,
+        name: next.name || todo.name,
+        start_at: next.start_at ?? todo.start_at ?? next.occurrence_at,
+        due_at: next.due_at ?? todo.due_at ?? next.occurrence_at,
+        is_repeat_occurrence: true,
+        template_todo_id: next.template_todo_id || todo.id,
+        next_repeat_occurrence: null,
+      };
+      if (isTodoCompleted(folded)) continue;
+      byKey.set(todoKey(folded), folded);
+      continue;
+    }
+    byKey.set(todoKey(todo), todo);
+  }
+  return [...byKey.values()];
+}
+
+export interface WorkspaceControllerOptions {
+  api?: BoardLoadApi;
+  currentUserId?: () => string | null;
+}
+
+export class WorkspaceController implements WorkspaceCollaborator {
+  private readonly api: BoardLoadApi;
+  private readonly currentUserId: () => string | null;
+  private generation = 0;
+  private listening = false;
+  private readonly onCacheEvent = (event: Event) => {
+    const detail = (event as CustomEvent<TodoCacheEvent>).detail;
+    if (detail?.source === 'task-board') return;
+    this.refreshFromCache();
+  };
+  private readonly onStorage = () => this.refreshFromCache();
+
+  constructor(
+    private readonly store: WorkspaceStore,
+    options: WorkspaceControllerOptions = {},
+  ) {
+    this.api = options.api ?? serviceApi;
+    this.currentUserId = options.currentUserId ?? currentSessionUserId;
+  }
+
+  startTodoCacheSync(): void {
+    if (this.listening) return;
+    this.listening = true;
+    window.addEventListener(TODO_CACHE_EVENT, this.onCacheEvent);
+    window.addEventListener('storage', this.onStorage);
+    this.refreshFromCache();
+  }
+
+  stopTodoCacheSync(): void {
+    if (!this.listening) return;
+    this.listening = false;
+    window.removeEventListener(TODO_CACHE_EVENT, this.onCacheEvent);
+    window.removeEventListener('storage', this.onStorage);
+  }
+
+  refreshFromCache(): void {
+    this.applyTodoCacheSnapshot(readCachedTodos());
+  }
+
+  /** Converts the records, keeping the view flags of tasks the board already shows. */
+  private toBoardTasks(records: readonly ServiceTodo[], groups: readonly TaskGroup[]): TaskRecord[] {
+    const previous = new Map(this.store.tasks.map((task) => [boardKey(task), task]));
+    const userId = this.currentUserId();
+    return records.map((todo) => {
+      const task = taskFromService(todo, groups, userId);
+      const existing = previous.get(boardKey(task));
+      return existing ? { ...task, selected: existing.selected, expanded: existing.expanded, applied: existing.applied } : task;
+    });
+  }
+
+  applyTodoCacheSnapshot(records: readonly ServiceTodo[]): void {
+    const converted = this.toBoardTasks(
+      foldRepeatingTodos(records.filter((todo) => !isOccurrence(todo))),
+      this.store.taskGroups,
+    );
+    const localOnly = this.store.tasks
+      .filter((task) => !isServiceId(task.id))
+      .map((task) => ({ ...task, reminderType: normalizeReminderType(task.reminderType) }));
+    const ids = new Set(converted.map((task) => task.id));
+    const keys = new Set(converted.map(boardKey));
+    const drafts = this.store.pendingTasks
+      .filter((draft: DraftTask) => !draft.remoteTaskId || ids.has(draft.remoteTaskId) || keys.has(draft.remoteTaskId))
+      .map((draft) => ({ ...draft, reminderType: normalizeReminderType(draft.reminderType) }));
+    this.store.$patch((state) => {
+      state.tasks = [...converted, ...localOnly];
+      state.pendingTasks = drafts;
+    });
+  }
+
+  /** The full load from the service; only the newest load touches the store. */
+  async syncTaskBoardRemoteInBackground(): Promise<void> {
+    if (!getToken()) return;
+    const generation = ++this.generation;
+    this.store.taskBoardRemoteLoading = true;
+    this.store.taskBoardRemoteError = '';
+    try {
+      const [own, participating, groupPage] = await Promise.all([
+        fetchAllPages((page, page_size) => this.api.listTodos({ scope: 'all', sort: 'manual', page, page_size })),
+        fetchAllPages((page, page_size) => this.api.listParticipatingTodos({ page, page_size })),
+        this.api.listTodoGroups({ page: 1, page_size: 200 }),
+      ]);
+      if (generation !== this.generation) return;
+      const merged = new Map<string, ServiceTodo>();
+      for (const todo of [...own, ...participating]) merged.set(todo.id, todo);
+      const mergedList = [...merged.values()];
+      const groups = (groupPage?.items ?? [])
+        .filter((group) => group.deleted_at === null || group.deleted_at === undefined)
+        .map((group) => ({ id: group.id, name: group.name, isDefault: group.is_default === true }));
+      const folded = foldRepeatingTodos(mergedList);
+      this.store.$patch((state) => {
+        state.taskGroups = groups;
+        state.tasks = this.toBoardTasks(folded, groups);
+      });
+      reconcileCachedTodos(mergedList, 'remote-sync');
+      mergeCachedRepeatOccurrences(folded.filter(isOccurrence), 'remote-sync');
+      void syncNativeReminders(readCachedTodos(), this.currentUserId());
+    } catch (error) {
+      if (generation === this.generation) this.store.taskBoardRemoteError = errorText(error) || SYNC_FAILED_TEXT;
+      throw error;
+    } finally {
+      if (generation === this.generation) this.store.taskBoardRemoteLoading = false;
+    }
+  }
+
+  loadTaskBoardRemote(): Promise<void> {
+    return this.syncTaskBoardRemoteInBackground();
+  }
+
+  async refreshTaskBoardRepeatOccurrences(): Promise<void> {
+    try {
+      await this.syncTaskBoardRemoteInBackground();
+    } catch (error) {
+      this.store.taskBoardRemoteError = errorText(error) || REPEAT_REFRESH_FAILED_TEXT;
+    }
+  }
+
+  /** Starts a full load without waiting; its failure is already on the store. */
+  loadTaskBoard(reason: string): void {
+    this.syncTaskBoardRemoteInBackground().catch((error: unknown) => {
+      pageLog('task-sync', 'refresh:error', { reason, error: errorText(error) });
+    });
+  }
+
+  resetForUser(userId: string | null): void {
+    this.stopTodoCacheSync();
+    // The reset must not land on the new user's saved snapshot.
+    setWorkspaceSnapshotUser(null);
+    this.store.$patch((state) => Object.assign(state, initialWorkspaceState()));
+    this.store.$patch((state) => Object.assign(state, readWorkspaceSnapshot(userId)));
+    setWorkspaceSnapshotUser(userId);
+    this.startTodoCacheSync();
+  }
+
+  clearForLogout(): void {
+    this.stopTodoCacheSync();
+    setWorkspaceSnapshotUser(null);
+    this.store.$patch((state) => Object.assign(state, initialWorkspaceState()));
+  }
+
+  clearLegacyLocalData(): void {
+    removeKey(LEGACY_WORKSPACE_SNAPSHOT_KEY);
+    removeLegacyTodoCache();
+  }
+
+  syncCachedTodosToNative(): void {
+    void syncNativeReminders(readCachedTodos(), this.currentUserId());
+  }
+
+  clearNativeReminders(): void {
+    void syncNativeReminders([], null);
+  }
+}
