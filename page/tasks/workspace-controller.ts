@@ -31,6 +31,7 @@ import {
   initialWorkspaceState,
   readWorkspaceSnapshot,
   setWorkspaceSnapshotUser,
+  useWorkspaceStore,
   type DraftTask,
   type WorkspaceStore,
 } from './workspace-store';
@@ -241,4 +242,12 @@ export class WorkspaceController implements WorkspaceCollaborator {
   clearNativeReminders(): void {
     void syncNativeReminders([], null);
   }
+}
+
+let windowController: WorkspaceController | undefined;
+
+/** The one controller of this window, over its workspace store. */
+export function useWorkspaceController(): WorkspaceController {
+  windowController ??= new WorkspaceController(useWorkspaceStore());
+  return windowController;
 }
