@@ -1,0 +1,73 @@
+// Phone sign-in inside the real executable, with a screenshot of the sign-in view for a look by eye.
+import assert from 'node:assert/strict';
+import { mkdir } from 'node:fs/promises';
+import { tmpdir } from 'node:os';
+import path from 'node:path';
+import { after, before, describe, test } from 'node:test';
+import { launchApp, removeProfile, waitFor } from './harness/app.mjs';
+import { startReferenceService } from './harness/service.mjs';
+
+const outputFolder = process.env.QUORVEL_TEST_OUTPUT ?? path.join(tmpdir(), 'quorvel-test-output');
+
+// The app's engine is older than Playwright's actionability checks expect: the page is driven
+// through the DOM, as a user's input events would.
+function typeInto(page, selector, text) {
+  return page.evaluate(
+    ([query, value]) => {
+      const input = document.querySelector(query);
+      input.focus();
+      input.value = value;
+      input.dispatchEvent(new Event('input', { bubbles: true }));
+      return input.value;
+    },
+    [selector, text],
+  );
+}
+
+const click = (page, selector) => page.evaluate((query) => document.querySelector(query).click(), selector);
+const text = (page, selector) => page.evaluate((query) => document.querySelector(query)?.textContent?.trim() ?? null, selector);
+
+function loggedCode(service, phone) {
+  const masked = `${phone.slice(0, 3)}\\*\\*\\*\\*${phone.slice(7)}`;
+  const pattern = new RegExp(`\\[verification-code\\] code (\\d{6}) for ${masked} \\(scene login_register\\)`, 'g');
+  return [...service.output.matchAll(pattern)].at(-1)?.[1];
+}
+
+describe('signing in inside the app', { timeout: 180000 }, () => {
+  let service;
+  let app;
+  let main;
+
+  before(async () => {
+    service = await startReferenceService();
+    app = await launchApp({
+      env: { QUORVEL_API_BASE_URL: service.apiBaseUrl, QUORVEL_ANALYTICS_URL: `${service.apiBaseUrl}/events` },
+    });
+    main = await app.page('main');
+  });
+
+  after(async () => {
+    await app?.stop();
+    if (app) await removeProfile(app.profile);
+    await service?.stop();
+  });
+
+  test('a phone and the code from the service log sign in and land on "/"', async () => {
+    await waitFor(() => main.evaluate(() => document.querySelector('[data-view="login"]') !== null), { what: 'the sign-in view' });
+    const phone = '13912340003';
+    assert.equal(await typeInto(main, 'input[name="phone"]', phone), '139 1234 0003');
+    await click(main, 'input[name="agreement"]');
+    await mkdir(outputFolder, { recursive: true });
+    const screenshot = path.join(outputFolder, 'sign-in-view.png');
+    await main.screenshot({ path: screenshot });
+    console.log(`sign-in view screenshot: ${screenshot}`);
+
+    await click(main, '[data-action="send-code"]');
+    const code = await waitFor(async () => loggedCode(service, phone), { what: 'the code in the service log' });
+    assert.equal(await text(main, '[data-hint="phone"]'), '验证码已发送至 139****0003');
+    await typeInto(main, 'input[name="code"]', code);
+    await click(main, '[data-action="submit"]');
+    await waitFor(() => main.evaluate(() => document.querySelector('[data-view="home"]') !== null), { what: 'the home view' });
+    assert.match(main.url(), /#\/$/);
+  });
+});
