@@ -233,7 +233,13 @@ void QtApp::restart() {
   const auto folder = running_executable_dir();
   const auto root = folder ? commands::updater::install_root_of(*folder) : std::nullopt;
   // An installed program restarts into the current version, which an update may have changed.
-  m_restart_program = root ? *root / "current" / "quorvel" : std::filesystem::read_symlink("/proc/self/exe");
+  if (root) {
+    m_restart_program = *root / "current" / "quorvel";
+  } else {
+    std::error_code error;
+    const auto running = std::filesystem::read_symlink("/proc/self/exe", error);
+    if (!error) m_restart_program = running;
+  }
   exit(0);
 }
 
