@@ -97,16 +97,11 @@ void register_commands(CommandDispatcher& dispatcher, facilities::HttpScope scop
       [scope](const CommandContext& context, shell::HttpRequest request) -> Result<Json> {
         auto head = send_in_scope(context, scope, request);
         if (!head) return head.take_error();
-        std::string body;
-        for (;;) {
-          auto chunk = context.app.http_client()->read_chunk(head.value().id);
-          if (!chunk) return chunk.take_error();
-          if (!chunk.value()) break;
-          body += *chunk.value();
-        }
+        auto body = shell::read_whole_body(*context.app.http_client(), head.value().id);
+        if (!body) return body.take_error();
         Json answer = head_json(head.value());
         answer.erase("id");
-        answer["body"] = as_valid_utf8(body);
+        answer["body"] = as_valid_utf8(body.value());
         return answer;
       });
   dispatcher.require_grant("http:fetch", config::Facility::Http);

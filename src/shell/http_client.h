@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 #include <utility>
@@ -42,5 +43,9 @@ class HttpClient {
   // Aborts the request or its body; reading it afterwards fails. Unknown ids succeed.
   virtual Result<void> cancel(uint64_t id) = 0;
 };
+
+// Reads the rest of a body; `on_chunk` sees each piece and the total read so far as it arrives.
+Result<std::string> read_whole_body(HttpClient& client, uint64_t id,
+                                    const std::function<void(const std::string& chunk, std::size_t total)>& on_chunk = {});
 
 }  // namespace quorvel::shell

@@ -12,17 +12,12 @@ Result<std::optional<ManifestEntry>> fetch_update_manifest(shell::App& app, cons
   auto head = client->send(shell::HttpRequest{"GET", settings.manifest_url, {{"Accept", "application/json"}},
                                               std::nullopt, kManifestTimeoutMilliseconds});
   if (!head) return head.take_error();
-  std::string text;
-  for (;;) {
-    auto chunk = client->read_chunk(head.value().id);
-    if (!chunk) return chunk.take_error();
-    if (!chunk.value()) break;
-    text += *chunk.value();
-  }
+  const auto text = shell::read_whole_body(*client, head.value().id);
+  if (!text) return text.take_error();
   if (head.value().status != 200) {
     return fail("update manifest request failed with status " + std::to_string(head.value().status));
   }
-  return read_update_manifest(text, settings.current_version, settings.target);
+  return read_update_manifest(text.value(), settings.current_version, settings.target);
 }
 
 Result<std::optional<UpdateRelease>> ManifestUpdateChecker::check() {

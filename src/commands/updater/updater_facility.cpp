@@ -39,19 +39,13 @@ Result<std::string> download(const CommandContext& context, const std::string& u
     return fail("update download failed with status " + std::to_string(head.value().status));
   }
   const auto total = content_length(head.value().headers);
-  std::string package;
-  for (;;) {
-    auto chunk = client->read_chunk(head.value().id);
-    if (!chunk) return chunk.take_error();
-    if (!chunk.value()) return package;
-    package += *chunk.value();
-    if (context.window) {
-      const Json progress = {{"chunkLength", chunk.value()->size()},
-                             {"downloaded", package.size()},
-                             {"contentLength", total ? Json(*total) : Json(nullptr)}};
-      [[maybe_unused]] const auto sent = context.app.emit_to(context.window->label(), kDownloadProgressEvent, progress);
-    }
-  }
+  return shell::read_whole_body(*client, head.value().id, [&](const std::string& chunk, std::size_t downloaded) {
+    if (!context.window) return;
+    const Json progress = {{"chunkLength", chunk.size()},
+                           {"downloaded", downloaded},
+                           {"contentLength", total ? Json(*total) : Json(nullptr)}};
+    [[maybe_unused]] const auto sent = context.app.emit_to(context.window->label(), kDownloadProgressEvent, progress);
+  });
 }
 
 Result<Json> download_and_install(const CommandContext& context, const UpdaterSettings& settings,
