@@ -1,10 +1,9 @@
 // Browser mode: the built page in headless Chromium against the reference service.
 import assert from 'node:assert/strict';
-import { rm } from 'node:fs/promises';
 import { after, before, describe, test } from 'node:test';
 import { waitFor } from './harness/app.mjs';
-import { buildPage, launchBrowser, observe, serveStatic } from './harness/browser.mjs';
-import { startReferenceService } from './harness/service.mjs';
+import { observe } from './harness/browser.mjs';
+import { startBrowserSite } from './harness/browser-site.mjs';
 
 function hashRoute(url) {
   const hash = new URL(url).hash.replace(/^#/, '');
@@ -22,23 +21,18 @@ function snakeCaseKeys(value, trail = '') {
 }
 
 describe('the page in a plain browser', { timeout: 180000 }, () => {
+  let running;
   let service;
-  let dist;
   let site;
   let browser;
 
   before(async () => {
-    service = await startReferenceService();
-    dist = await buildPage(service);
-    site = await serveStatic(dist);
-    browser = await launchBrowser();
+    running = await startBrowserSite();
+    ({ service, site, browser } = running);
   });
 
   after(async () => {
-    await browser?.close();
-    await site?.close();
-    if (dist) await rm(dist, { recursive: true, force: true });
-    await service?.stop();
+    await running?.stop();
   });
 
   async function openPage(fragment, { token } = {}) {

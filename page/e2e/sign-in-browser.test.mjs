@@ -1,10 +1,8 @@
 // Sign-in in a plain browser against the reference service: the code comes from the service log.
 import assert from 'node:assert/strict';
-import { rm } from 'node:fs/promises';
 import { after, before, describe, test } from 'node:test';
 import { waitFor } from './harness/app.mjs';
-import { buildPage, launchBrowser, serveStatic } from './harness/browser.mjs';
-import { startReferenceService } from './harness/service.mjs';
+import { startBrowserSite } from './harness/browser-site.mjs';
 
 /** The last code the service logged for the masked phone and scene. */
 function loggedCode(service, phone, scene) {
@@ -14,23 +12,18 @@ function loggedCode(service, phone, scene) {
 }
 
 describe('signing in from the browser', { timeout: 180000 }, () => {
+  let running;
   let service;
-  let dist;
   let site;
   let browser;
 
   before(async () => {
-    service = await startReferenceService();
-    dist = await buildPage(service);
-    site = await serveStatic(dist);
-    browser = await launchBrowser();
+    running = await startBrowserSite();
+    ({ service, site, browser } = running);
   });
 
   after(async () => {
-    await browser?.close();
-    await site?.close();
-    if (dist) await rm(dist, { recursive: true, force: true });
-    await service?.stop();
+    await running?.stop();
   });
 
   /** A page on the sign-in view with nothing signed in from an earlier test. */
