@@ -6,32 +6,9 @@ import path from 'node:path';
 import { after, before, describe, test } from 'node:test';
 import { launchApp, removeProfile, waitFor } from './harness/app.mjs';
 import { startReferenceService } from './harness/service.mjs';
+import { click, textOf, typeInto } from './harness/app-input.mjs';
 
 const outputFolder = process.env.QUORVEL_TEST_OUTPUT ?? path.join(tmpdir(), 'quorvel-test-output');
-
-// The app's engine is older than Playwright's actionability checks expect: the page is driven
-// through the DOM, as a user's input events would.
-function typeInto(page, selector, text) {
-  return page.evaluate(
-    ([query, value]) => {
-      const input = document.querySelector(query);
-      input.focus();
-      input.value = value;
-      input.dispatchEvent(new Event('input', { bubbles: true }));
-      return input.value;
-    },
-    [selector, text],
-  );
-}
-
-const click = (page, selector) => page.evaluate((query) => document.querySelector(query).click(), selector);
-const text = (page, selector) => page.evaluate((query) => document.querySelector(query)?.textContent?.trim() ?? null, selector);
-
-function loggedCode(service, phone) {
-  const masked = `${phone.slice(0, 3)}\\*\\*\\*\\*${phone.slice(7)}`;
-  const pattern = new RegExp(`\\[verification-code\\] code (\\d{6}) for ${masked} \\(scene login_register\\)`, 'g');
-  return [...service.output.matchAll(pattern)].at(-1)?.[1];
-}
 
 describe('signing in inside the app', { timeout: 180000 }, () => {
   let service;
@@ -63,8 +40,8 @@ describe('signing in inside the app', { timeout: 180000 }, () => {
     console.log(`sign-in view screenshot: ${screenshot}`);
 
     await click(main, '[data-action="send-code"]');
-    const code = await waitFor(async () => loggedCode(service, phone), { what: 'the code in the service log' });
-    assert.equal(await text(main, '[data-hint="phone"]'), '验证码已发送至 139****0003');
+    const code = await waitFor(async () => service.loggedCode(phone), { what: 'the code in the service log' });
+    assert.equal(await textOf(main, '[data-hint="phone"]'), '验证码已发送至 139****0003');
     await typeInto(main, 'input[name="code"]', code);
     await click(main, '[data-action="submit"]');
     await waitFor(() => main.evaluate(() => document.querySelector('[data-view="home"]') !== null), { what: 'the home view' });

@@ -2,6 +2,7 @@
 // verification code, and signs test users in through its HTTP API.
 import { spawn, spawnSync } from 'node:child_process';
 import { existsSync } from 'node:fs';
+import { createRequire } from 'node:module';
 import { mkdtemp, rm } from 'node:fs/promises';
 import { tmpdir } from 'node:os';
 import path from 'node:path';
@@ -56,6 +57,27 @@ export class ReferenceService {
       headers: { 'X-Device-Id': `e2e-${phone}` },
     });
     return this.call('POST', '/login', { body: { phone, code: TEST_CODE } });
+  }
+
+  /**
+   * Moves the phone's sent codes a minute and more into the past, so the next send is not refused
+   * by the cool-down: a test can create an account through the API and then sign it in on a page.
+   */
+  endCodeCooldown(phone) {
+    const Database = createRequire(path.join(serverFolder, 'package.json'))('better-sqlite3');
+    const database = new Database(path.join(this.folder, 'quorvel.sqlite'));
+    try {
+      database.prepare('UPDATE verification_codes SET created_at = created_at - 120 WHERE phone = ?').run(phone);
+    } finally {
+      database.close();
+    }
+  }
+
+  /** The last code the service logged for `phone` in `scene` (the log shows the phone masked). */
+  loggedCode(phone, scene = 'login_register') {
+    const masked = `${phone.slice(0, 3)}\\*\\*\\*\\*${phone.slice(7)}`;
+    const pattern = new RegExp(`\\[verification-code\\] code (\\d{6}) for ${masked} \\(scene ${scene}\\)`, 'g');
+    return [...this.output.matchAll(pattern)].at(-1)?.[1];
   }
 
   async stop() {

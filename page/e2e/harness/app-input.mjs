@@ -1,0 +1,34 @@
+// Driving the app's own pages. The app's engine is older than Playwright's actionability checks
+// expect, so input goes through the DOM, as a user's input events would.
+import { waitFor } from './app.mjs';
+
+/** Types `value` into the field and answers what the field then holds. */
+export function typeInto(page, selector, value) {
+  return page.evaluate(
+    ([query, text]) => {
+      const input = document.querySelector(query);
+      input.focus();
+      input.value = text;
+      input.dispatchEvent(new Event('input', { bubbles: true }));
+      return input.value;
+    },
+    [selector, value],
+  );
+}
+
+export const click = (page, selector) => page.evaluate((query) => document.querySelector(query).click(), selector);
+
+export const textOf = (page, selector) =>
+  page.evaluate((query) => document.querySelector(query)?.textContent?.trim() ?? null, selector);
+
+/** Signs `phone` in through the sign-in view with the code the service logged, and waits for home. */
+export async function signInThroughView(page, service, phone) {
+  await waitFor(() => page.evaluate(() => document.querySelector('[data-view="login"]') !== null), { what: 'the sign-in view' });
+  await typeInto(page, 'input[name="phone"]', phone);
+  await click(page, 'input[name="agreement"]');
+  await click(page, '[data-action="send-code"]');
+  const code = await waitFor(async () => service.loggedCode(phone), { what: 'the code in the service log' });
+  await typeInto(page, 'input[name="code"]', code);
+  await click(page, '[data-action="submit"]');
+  await waitFor(() => page.evaluate(() => document.querySelector('[data-view="home"]') !== null), { what: 'the home view' });
+}
