@@ -16,11 +16,12 @@ class FakeWindow : public shell::Window {
   explicit FakeWindow(std::string label) : m_label(std::move(label)) {}
 
   std::string label() const override { return m_label; }
-  Result<shell::PhysicalPosition> outer_position() const override { return position; }
-  Result<shell::PhysicalSize> outer_size() const override { return size; }
-  Result<std::optional<shell::Monitor>> current_monitor() const override { return monitor; }
-  Result<bool> is_visible() const override { return visible; }
-  Result<bool> is_maximized() const override { return maximized; }
+  Result<shell::PhysicalPosition> outer_position() const override { return query("outer_position", position); }
+  Result<shell::PhysicalSize> outer_size() const override { return query("outer_size", size); }
+  Result<std::optional<shell::Monitor>> current_monitor() const override { return query("current_monitor", monitor); }
+  Result<bool> is_visible() const override { return query("is_visible", visible); }
+  Result<bool> is_maximized() const override { return query("is_maximized", maximized); }
+  Result<bool> is_focused() const override { return query("is_focused", focused); }
 
   Result<void> show() override { return record("show", [this] { visible = true; }); }
   Result<void> hide() override { return record("hide", [this] { visible = false; }); }
@@ -46,7 +47,7 @@ class FakeWindow : public shell::Window {
   }
   Result<void> start_dragging() override { return record("start_dragging", [] {}); }
 
-  // Makes the named operation fail with `message` from now on.
+  // Makes the named operation or query fail with `message` from now on.
   void fail_operation(const std::string& operation, const std::string& message) { failures[operation] = message; }
 
   std::vector<std::string> operations;
@@ -58,10 +59,18 @@ class FakeWindow : public shell::Window {
   bool visible = true;
   bool minimized = false;
   bool maximized = false;
+  bool focused = false;
   bool always_on_top = false;
   bool skip_taskbar = false;
 
  private:
+  // Queries are answered from the fields and not recorded as operations.
+  template <class Value>
+  Result<Value> query(const std::string& name, const Value& value) const {
+    if (const auto found = failures.find(name); found != failures.end()) return fail(found->second);
+    return value;
+  }
+
   template <class Change>
   Result<void> record(const std::string& operation, Change change) {
     operations.push_back(operation);

@@ -1,9 +1,7 @@
 #include "commands/window/reminder_window.h"
 
-#include <algorithm>
-#include <cmath>
-
 #include "commands/window/aux_window_state.h"
+#include "commands/window/physical_pixels.h"
 #include "config/app_config.h"
 #include "helpers/logging.h"
 
@@ -11,11 +9,6 @@ namespace quorvel::commands::window {
 namespace {
 
 namespace logging = helpers::logging;
-
-// Logical to physical pixels, rounded half away from zero, never below one pixel.
-uint32_t physical_length(double logical, double scale) {
-  return static_cast<uint32_t>(std::max<long>(std::lround(logical * scale), 1));
-}
 
 Result<std::shared_ptr<NativeAuxWindowState>> aux_state(shell::App& app) {
   auto state = app.states().get<NativeAuxWindowState>();
