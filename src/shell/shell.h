@@ -81,6 +81,8 @@ class Window {
   virtual Result<std::optional<Monitor>> current_monitor() const = 0;
   virtual Result<bool> is_visible() const = 0;
   virtual Result<bool> is_maximized() const = 0;
+  // Whether the window has the keyboard focus.
+  virtual Result<bool> is_focused() const = 0;
 
   virtual Result<void> show() = 0;
   virtual Result<void> hide() = 0;

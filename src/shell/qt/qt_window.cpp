@@ -141,6 +141,10 @@ Result<bool> QtWindow::is_maximized() const {
   return with_widget([](BrowserWindow* widget) -> Result<bool> { return widget->isMaximized(); });
 }
 
+Result<bool> QtWindow::is_focused() const {
+  return with_widget([](BrowserWindow* widget) -> Result<bool> { return widget->isActiveWindow(); });
+}
+
 Result<void> QtWindow::show() {
   return with_widget([](BrowserWindow* widget) -> Result<void> {
     widget->show();
@@ -217,9 +221,11 @@ Result<void> QtWindow::set_size(PhysicalSize size) {
 
 Result<void> QtWindow::set_always_on_top(bool on_top) {
   return with_widget([on_top](BrowserWindow* widget) -> Result<void> {
+    // Changing window flags hides a visible window, so an unchanged flag is left alone: the today
+    // window asks for it on every placement and must not flicker.
+    if (widget->windowFlags().testFlag(Qt::WindowStaysOnTopHint) == on_top) return {};
     const bool visible = widget->isVisible();
     widget->setWindowFlag(Qt::WindowStaysOnTopHint, on_top);
-    // Changing window flags hides a visible window.
     if (visible) widget->show();
     return {};
   });

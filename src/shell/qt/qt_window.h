@@ -21,6 +21,7 @@ class QtWindow : public Window {
   Result<std::optional<Monitor>> current_monitor() const override;
   Result<bool> is_visible() const override;
   Result<bool> is_maximized() const override;
+  Result<bool> is_focused() const override;
 
   Result<void> show() override;
   Result<void> hide() override;
