@@ -5,7 +5,7 @@ import { LogCodeSender, WebhookCodeSender, type CodeSender } from "./accounts/se
 import { Sessions } from "./accounts/sessions.js";
 import { VerificationCodes } from "./accounts/verification.js";
 import { systemClock, type Clock } from "./clock.js";
-import { checkProductionSafety, type ServerConfig } from "./config.js";
+import { checkProductionSafety, ConfigError, type ServerConfig } from "./config.js";
 import type { AppContext } from "./context.js";
 import { openDatabase } from "./db/database.js";
 import { migrate } from "./db/migrate.js";
@@ -18,6 +18,8 @@ import { SocketHub } from "./notifications/hub.js";
 import { Notifier } from "./notifications/notifier.js";
 import { schedulePruning } from "./maintenance.js";
 import { registerRoutes } from "./routes.js";
+import { WechatLogins } from "./wechat/login-sessions.js";
+import { DevelopmentWechat, WechatOpenPlatform, type WechatProvider } from "./wechat/provider.js";
 
 export interface AppOptions {
   config: ServerConfig;
@@ -26,13 +28,21 @@ export interface AppOptions {
   logStream?: Writable;
   /** Overrides the sender chosen from the configuration. */
   sender?: CodeSender;
+  /** Overrides the WeChat provider chosen from the configuration. */
+  wechatProvider?: WechatProvider;
 }
 
 export const BODY_LIMIT_BYTES = 1024 * 1024;
 
-/** Request URLs are logged without the socket token. */
-function maskedUrl(url: string): string {
-  return url.replace(/([?&]token=)[^&]*/gi, "$1***");
+/** Request URLs are logged without the socket token, the WeChat login states and OAuth codes. */
+export function maskedUrl(url: string): string {
+  return url
+    .replace(/([?&](?:token|state|code)=)[^&]*/gi, "$1***")
+    .replace(/(\/wechat\/(?:login-sessions|dev-authorize)\/)[^/?]+/g, "$1***");
+}
+
+function chooseWechatProvider(config: ServerConfig): WechatProvider {
+  return config.wechat ? new WechatOpenPlatform(config.wechat) : new DevelopmentWechat();
 }
 
 export async function createApp(options: AppOptions): Promise<{ app: FastifyInstance; ctx: AppContext }> {
@@ -71,15 +81,21 @@ export async function createApp(options: AppOptions): Promise<{ app: FastifyInst
   await migrate(db);
   const sender = options.sender ?? (config.smsWebhookUrl ? new WebhookCodeSender(config.smsWebhookUrl) : new LogCodeSender(app.log));
   const hub = new SocketHub();
+  const sessions = new Sessions(db, clock);
+  const wechatProvider = options.wechatProvider ?? chooseWechatProvider(config);
+  if (config.mode === "production" && wechatProvider.kind === "development") {
+    throw new ConfigError("the development WeChat authorisation page is refused in production mode");
+  }
   const ctx: AppContext = {
     config,
     db,
     clock,
     log: app.log,
-    sessions: new Sessions(db, clock),
+    sessions,
     codes: new VerificationCodes(db, sender, clock, config.testCode),
     hub,
     notifier: new Notifier(db, hub, clock),
+    wechat: { logins: new WechatLogins(db, clock, sessions), provider: wechatProvider },
   };
 
   app.decorateRequest("auth", null);

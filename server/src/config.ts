@@ -1,5 +1,6 @@
 import os from "node:os";
 import path from "node:path";
+import type { WechatAppConfig } from "./wechat/provider.js";
 
 export type ServerMode = "development" | "production";
 
@@ -16,6 +17,8 @@ export interface ServerConfig {
   testCode: string | null;
   /** Where production deployments deliver verification codes (HTTP POST of {phone, code, scene}). */
   smsWebhookUrl: string | null;
+  /** The real WeChat login; without it development mode serves its own authorisation page. */
+  wechat: WechatAppConfig | null;
   /** Browser origins allowed to call the service besides the app's own and the loopback hosts. */
   corsOrigins: string[];
 }
@@ -52,6 +55,7 @@ export function loadConfig(env: NodeJS.ProcessEnv = process.env): ServerConfig {
     throw new ConfigError("QUORVEL_TEST_CODE must be six digits");
   }
   const smsWebhookUrl = env.QUORVEL_SMS_WEBHOOK_URL?.trim() || null;
+  const wechat = loadWechatConfig(env);
   const corsOrigins = (env.QUORVEL_CORS_ORIGINS ?? "")
     .split(",")
     .map((origin) => origin.trim())
@@ -63,6 +67,7 @@ export function loadConfig(env: NodeJS.ProcessEnv = process.env): ServerConfig {
     database,
     testCode,
     smsWebhookUrl,
+    wechat,
     corsOrigins,
   };
   checkProductionSafety(config);
@@ -78,4 +83,25 @@ export function checkProductionSafety(config: ServerConfig): void {
   if (config.smsWebhookUrl === null) {
     throw new ConfigError("production mode needs QUORVEL_SMS_WEBHOOK_URL to deliver verification codes");
   }
+  if (config.wechat === null) {
+    throw new ConfigError(
+      "production mode needs QUORVEL_WECHAT_APP_ID, QUORVEL_WECHAT_APP_SECRET and QUORVEL_WECHAT_REDIRECT_URL for WeChat login",
+    );
+  }
+}
+
+const WECHAT_VARIABLES = ["QUORVEL_WECHAT_APP_ID", "QUORVEL_WECHAT_APP_SECRET", "QUORVEL_WECHAT_REDIRECT_URL"] as const;
+
+/** All three settings or none: half a configuration is a mistake, not a request for the development page. */
+function loadWechatConfig(env: NodeJS.ProcessEnv): WechatAppConfig | null {
+  const [appId, appSecret, redirectUrl] = WECHAT_VARIABLES.map((name) => env[name]?.trim() ?? "");
+  const given = [appId, appSecret, redirectUrl].filter((value) => value.length > 0).length;
+  if (given === 0) return null;
+  if (given < WECHAT_VARIABLES.length) {
+    throw new ConfigError(`WeChat login needs all of ${WECHAT_VARIABLES.join(", ")}`);
+  }
+  if (!/^https:\/\/[^\s]+$/.test(redirectUrl)) {
+    throw new ConfigError("QUORVEL_WECHAT_REDIRECT_URL must be an https address");
+  }
+  return { appId, appSecret, redirectUrl };
 }

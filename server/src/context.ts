@@ -6,6 +6,8 @@ import type { ServerConfig } from "./config.js";
 import type { Database } from "./db/database.js";
 import type { SocketHub } from "./notifications/hub.js";
 import type { Notifier } from "./notifications/notifier.js";
+import type { WechatLogins } from "./wechat/login-sessions.js";
+import type { WechatProvider } from "./wechat/provider.js";
 
 /** What the route modules share: storage, time and the account and notification services. */
 export interface AppContext {
@@ -17,4 +19,5 @@ export interface AppContext {
   codes: VerificationCodes;
   hub: SocketHub;
   notifier: Notifier;
+  wechat: { logins: WechatLogins; provider: WechatProvider };
 }

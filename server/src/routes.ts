@@ -14,10 +14,15 @@ import { registerOccurrenceRoutes } from "./todos/occurrence-routes.js";
 import { registerParticipantRoutes } from "./todos/participant-routes.js";
 import { registerTodoRoutes } from "./todos/routes.js";
 import { registerSubtaskRoutes } from "./todos/subtask-routes.js";
+import { registerOauthCallbackRoute } from "./wechat/callback-route.js";
+import { registerDevAuthorizeRoutes } from "./wechat/dev-authorize-routes.js";
+import { WechatOpenPlatform } from "./wechat/provider.js";
+import { registerWechatRoutes } from "./wechat/routes.js";
 
 export function registerRoutes(api: FastifyInstance, ctx: AppContext): void {
   registerHealthRoute(api, ctx);
   registerAccountRoutes(api, ctx);
+  registerWechat(api, ctx);
   registerSettingsRoutes(api, ctx);
   registerTodoListRoutes(api, ctx);
   registerTodoRoutes(api, ctx);
@@ -30,4 +35,12 @@ export function registerRoutes(api: FastifyInstance, ctx: AppContext): void {
   registerNotificationRoutes(api, ctx);
   registerMemoRoutes(api, ctx);
   registerTelemetryRoutes(api, ctx);
+}
+
+function registerWechat(api: FastifyInstance, ctx: AppContext): void {
+  const { logins, provider } = ctx.wechat;
+  registerWechatRoutes(api, ctx, logins, provider);
+  if (provider instanceof WechatOpenPlatform) registerOauthCallbackRoute(api, ctx, logins, provider);
+  // The stand-in authorisation page exists only in development; production refuses to start without WeChat.
+  else if (ctx.config.mode === "development") registerDevAuthorizeRoutes(api, ctx, logins);
 }

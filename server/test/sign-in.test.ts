@@ -189,6 +189,9 @@ describe("production mode", () => {
   const productionEnv = {
     QUORVEL_SERVER_MODE: "production",
     QUORVEL_SMS_WEBHOOK_URL: "http://127.0.0.1:9/sms",
+    QUORVEL_WECHAT_APP_ID: "wx-test-app",
+    QUORVEL_WECHAT_APP_SECRET: "test-secret",
+    QUORVEL_WECHAT_REDIRECT_URL: "https://quorvel.example.test/api/v1/wechat/oauth-callback",
     QUORVEL_DB: ":memory:",
   };
 

@@ -6,6 +6,8 @@ import { CODE_SCENES, type CodeScene } from "./verification.js";
 import { findOrCreateUser, isValidTimezone, userRecord } from "./users.js";
 
 const open: RouteConfig = { access: "open" };
+/** What an account still waiting for its phone may do: see itself and sign out. */
+const phoneOptional: RouteConfig = { phoneOptional: true };
 export const NICKNAME_MAX_LENGTH = 20;
 
 export function registerAccountRoutes(api: FastifyInstance, ctx: AppContext): void {
@@ -43,16 +45,16 @@ export function registerAccountRoutes(api: FastifyInstance, ctx: AppContext): vo
     },
   );
 
-  api.post("/logout", async (request) => {
+  api.post("/logout", { config: phoneOptional }, async (request) => {
     const { session } = signedIn(request);
     await ctx.sessions.revoke(session.id);
     ctx.hub.closeSession(session.id);
     return ok(null);
   });
 
-  api.get("/me", async (request) => ok(userRecord(signedIn(request).user)));
+  api.get("/me", { config: phoneOptional }, async (request) => ok(userRecord(signedIn(request).user)));
 
-  api.get("/session", async (request) => {
+  api.get("/session", { config: phoneOptional }, async (request) => {
     const { user, session } = signedIn(request);
     return ok({
       user: userRecord(user),

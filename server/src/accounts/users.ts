@@ -10,7 +10,7 @@ export function userRecord(user: UserRow) {
   return {
     id: user.id,
     phone: user.phone,
-    phone_bound: user.phone.length > 0,
+    phone_bound: user.phone !== null,
     nickname: user.nickname,
     avatar: user.avatar,
     timezone: user.timezone,
@@ -43,8 +43,21 @@ export async function findOrCreateUser(
 ): Promise<{ user: UserRow; isNew: boolean }> {
   const existing = await db.selectFrom("users").selectAll().where("phone", "=", phone).executeTakeFirst();
   if (existing) return { user: existing, isNew: false };
-  const now = clock();
-  const user: UserRow = {
+  const user = newUser(phone, clock());
+  try {
+    await insertUser(db, user);
+  } catch (error) {
+    // Two first sign-ins of the same phone raced; the other one created the account.
+    const raced = await db.selectFrom("users").selectAll().where("phone", "=", phone).executeTakeFirst();
+    if (raced) return { user: raced, isNew: false };
+    throw error;
+  }
+  return { user, isNew: true };
+}
+
+/** A fresh active account; phone is null for one that came in through WeChat. */
+export function newUser(phone: string | null, now: number): UserRow {
+  return {
     id: crypto.randomUUID(),
     phone,
     nickname: "",
@@ -54,18 +67,18 @@ export async function findOrCreateUser(
     created_at: now,
     updated_at: now,
   };
-  try {
-    await db.transaction().execute(async (trx) => {
-      await trx.insertInto("users").values(user).execute();
-      await createDefaultGroup(trx, user.id, now);
-    });
-  } catch (error) {
-    // Two first sign-ins of the same phone raced; the other one created the account.
-    const raced = await db.selectFrom("users").selectAll().where("phone", "=", phone).executeTakeFirst();
-    if (raced) return { user: raced, isNew: false };
-    throw error;
-  }
-  return { user, isNew: true };
+}
+
+/** Stores a new account with its default to-do group; `alongside` adds rows in the same transaction. */
+export async function insertUser(db: Database, user: UserRow, alongside?: (trx: Executor) => Promise<void>): Promise<void> {
+  await db.transaction().execute(async (trx) => {
+    await trx
+      .insertInto("users")
+      .values({ ...user, retired_phone: user.id })
+      .execute();
+    await createDefaultGroup(trx, user.id, user.created_at);
+    await alongside?.(trx);
+  });
 }
 
 async function createDefaultGroup(db: Executor, userId: string, now: number): Promise<void> {

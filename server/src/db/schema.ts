@@ -3,13 +3,22 @@
 
 export interface UserRow {
   id: string;
-  phone: string;
+  /** Null for an account that came in through WeChat and has not bound a phone yet. */
+  phone: string | null;
   nickname: string;
   avatar: string;
   timezone: string;
   status: string;
   created_at: number;
   updated_at: number;
+}
+
+/**
+ * The stored row: retired_phone is the column phone had before accounts could lack one; it now
+ * holds the account's id and nothing reads it (see migration 0003).
+ */
+export interface UsersTable extends UserRow {
+  retired_phone: string;
 }
 
 export interface SessionRow {
@@ -157,8 +166,26 @@ export interface SchemaMigrationRow {
   applied_at: number;
 }
 
+export interface WechatIdentityRow {
+  provider: string;
+  open_id: string;
+  user_id: string;
+  created_at: number;
+}
+
+export type WechatLoginStatus = "pending" | "approved" | "refused" | "consumed";
+
+export interface WechatLoginSessionRow {
+  state_hash: string;
+  status: WechatLoginStatus;
+  user_id: string | null;
+  is_new_user: number;
+  created_at: number;
+  expires_at: number;
+}
+
 export interface Tables {
-  users: UserRow;
+  users: UsersTable;
   sessions: SessionRow;
   verification_codes: VerificationCodeRow;
   user_settings: UserSettingsRow;
@@ -172,5 +199,7 @@ export interface Tables {
   notifications: NotificationRow;
   analytics_events: AnalyticsEventRow;
   intent_attempts: IntentAttemptRow;
+  wechat_identities: WechatIdentityRow;
+  wechat_login_sessions: WechatLoginSessionRow;
   schema_migrations: SchemaMigrationRow;
 }

@@ -11,6 +11,8 @@ export type Access = "user" | "open" | "socket";
 
 export interface RouteConfig {
   access?: Access;
+  /** A signed-in account without a phone may use this route (it must bind one before anything else). */
+  phoneOptional?: boolean;
   /** The error code a schema failure answers with on this route (default INVALID_REQUEST). */
   validationCode?: string;
 }
@@ -52,7 +54,11 @@ export function authHook(ctx: AppContext) {
       request.auth = await ctx.sessions.find(token);
       return;
     }
-    request.auth = await resolveSession(ctx, token);
+    const signedIn = await resolveSession(ctx, token);
+    if (signedIn.user.phone === null && !routeConfig(request).phoneOptional) {
+      throw new ServiceError(403, "PHONE_BINDING_REQUIRED");
+    }
+    request.auth = signedIn;
   };
 }
 

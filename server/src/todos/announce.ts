@@ -4,7 +4,9 @@ import type { NewNotification, NotificationKind } from "../notifications/notifie
 import { participantIds } from "./participant-store.js";
 
 export function displayName(user: Pick<UserRow, "nickname" | "phone">): string {
-  return user.nickname.trim() || `用户${user.phone.slice(-4)}`;
+  const nickname = user.nickname.trim();
+  if (nickname) return nickname;
+  return user.phone ? `用户${user.phone.slice(-4)}` : "用户";
 }
 
 const TEXTS: Record<NotificationKind, { title: string; content: (actor: string, todo: string) => string }> = {

@@ -8,6 +8,7 @@ import { createApp } from "../../src/app.js";
 import type { CodeSender } from "../../src/accounts/sender.js";
 import type { ServerConfig } from "../../src/config.js";
 import type { AppContext } from "../../src/context.js";
+import type { WechatProvider } from "../../src/wechat/provider.js";
 
 export const TEST_CODE = "246810";
 
@@ -31,6 +32,9 @@ export interface StartOptions {
   sender?: CodeSender;
   /** Start the clock here (Unix seconds) instead of the real time. */
   now?: number;
+  /** Changes to the development configuration (for example production mode). */
+  config?: Partial<ServerConfig>;
+  wechatProvider?: WechatProvider;
 }
 
 /**
@@ -47,7 +51,9 @@ export async function startServer(options: StartOptions = {}): Promise<TestServe
     database: databaseUrl ? { kind: "postgres", url: databaseUrl } : { kind: "sqlite", file: path.join(folder!, "test.sqlite") },
     testCode: options.testCode === undefined ? TEST_CODE : options.testCode,
     smsWebhookUrl: null,
+    wechat: null,
     corsOrigins: ["https://app.example.test"],
+    ...options.config,
   };
   const clock: TestClock = {
     now: options.now ?? Math.floor(Date.now() / 1000),
@@ -62,7 +68,13 @@ export async function startServer(options: StartOptions = {}): Promise<TestServe
       done();
     },
   });
-  const { app, ctx } = await createApp({ config, clock: () => clock.now, logStream, sender: options.sender });
+  const { app, ctx } = await createApp({
+    config,
+    clock: () => clock.now,
+    logStream,
+    sender: options.sender,
+    wechatProvider: options.wechatProvider,
+  });
   await app.listen({ host: "127.0.0.1", port: 0 });
   const address = app.server.address();
   if (!address || typeof address === "string") throw new Error("no listening address");
