@@ -78,4 +78,55 @@ describe('signing in from the browser', { timeout: 180000 }, () => {
     assert.match(new URL(page.url()).hash, /^#\/login/);
     await page.close();
   });
+
+  /** Opens the WeChat dialog and answers on the service's development authorisation page in its frame. */
+  async function answerWechatLogin(page, button, openId) {
+    await page.check('input[name="agreement"]');
+    await page.click('[data-action="wechat"]');
+    const frameElement = await page.waitForSelector('[data-dialog="wechat"] iframe');
+    assert.equal(await frameElement.getAttribute('title'), 'WeChat login QR code');
+    const frame = await frameElement.contentFrame();
+    await frame.waitForSelector('form');
+    if (openId) await frame.fill('input[name="open_id"]', openId);
+    await frame.click(`button:text-is("${button}")`);
+  }
+
+  test('a WeChat login approved on the development page asks for a phone, and binding it lands on "/"', async () => {
+    const phone = '13912340011';
+    const page = await openSignIn();
+    await answerWechatLogin(page, '同意', 'e2e-wechat-bind');
+
+    await page.waitForSelector('[data-view="login"][data-mode="binding"]');
+    await page.waitForSelector('[data-dialog="wechat"]', { state: 'detached' });
+    assert.match(await page.textContent('[data-notice="binding"]'), /微信账号需要绑定手机号/);
+    assert.equal((await page.textContent('[data-action="submit"]')).trim(), '完成绑定并进入 Quorvel');
+    const wechatToken = await page.evaluate(() => localStorage.getItem('quorvel-tandel.auth.token'));
+    assert.equal((await service.call('GET', '/me', { token: wechatToken })).phone_bound, false);
+
+    await page.fill('input[name="phone"]', phone);
+    await page.click('[data-action="send-code"]');
+    const code = await waitFor(async () => loggedCode(service, phone, 'change_phone'), { what: 'the binding code in the service log' });
+    assert.equal(await page.textContent('[data-hint="phone"]'), '验证码已发送至 139****0011，验证后即可完成微信绑定');
+    await page.fill('input[name="code"]', code);
+    await page.click('[data-action="submit"]');
+
+    await page.waitForSelector('[data-view="home"]');
+    assert.equal(new URL(page.url()).hash, '#/');
+    const me = await service.call('GET', '/me', { token: wechatToken });
+    assert.deepEqual([me.phone, me.phone_bound], [phone, true]);
+    await page.close();
+  });
+
+  test('refusing on the development page leaves the dialog in its failed state', async () => {
+    const page = await openSignIn();
+    await answerWechatLogin(page, '拒绝');
+    await waitFor(async () => (await page.getAttribute('[data-dialog="wechat"] [role="img"]', 'data-status')) === 'failed', {
+      what: 'the dialog to fail',
+    });
+    assert.match(await page.textContent('[data-dialog="wechat"]'), /微信授权失败，请重新扫码/);
+    assert.equal(await page.isVisible('[data-dialog="wechat"] [data-action="retry"]'), true);
+    assert.match(new URL(page.url()).hash, /^#\/login/);
+    assert.equal(await page.evaluate(() => localStorage.getItem('quorvel-tandel.auth.token')), null);
+    await page.close();
+  });
 });
