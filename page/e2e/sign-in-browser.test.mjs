@@ -101,7 +101,7 @@ describe('signing in from the browser', { timeout: 180000 }, () => {
     assert.match(await page.textContent('[data-notice="binding"]'), /微信账号需要绑定手机号/);
     assert.equal((await page.textContent('[data-action="submit"]')).trim(), '完成绑定并进入 Quorvel');
     const wechatToken = await page.evaluate(() => localStorage.getItem('quorvel-tandel.auth.token'));
-    assert.equal((await service.call('GET', '/me', { token: wechatToken })).phone_bound, false);
+    await assert.rejects(service.call('GET', '/me', { token: wechatToken }), /PHONE_BINDING_REQUIRED/);
 
     await page.fill('input[name="phone"]', phone);
     await page.click('[data-action="send-code"]');

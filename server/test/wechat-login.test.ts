@@ -35,9 +35,8 @@ describe("WeChat QR login with the development authorisation page", () => {
     assert.equal(answer.auth.is_new_user, true);
     assert.equal(answer.auth.user.phone, null);
     assert.equal(answer.auth.user.phone_bound, false);
-    const me = await expectOk(server, "GET", "/me", { token: answer.auth.token });
-    assert.equal(me.id, answer.auth.user.id);
-    assert.equal(me.phone_bound, false);
+    const me = await call(server, "GET", "/me", { token: answer.auth.token });
+    assert.deepEqual([me.status, me.msg], [403, "PHONE_BINDING_REQUIRED"]);
 
     const again = await expectOk(server, "GET", pollPath(login.state));
     assert.deepEqual(again, { status: "failed", message: "WECHAT_LOGIN_SESSION_INVALID" });

@@ -20,9 +20,11 @@ describe("binding a phone to an account that came in through WeChat", () => {
   });
   after(() => server.close());
 
-  test("until a phone is bound the account may only see itself and sign out", async () => {
+  test("until a phone is bound the account may only bind one or sign out", async () => {
     const { token } = await wechatSignIn(server, freshOpenId());
     for (const [method, route] of [
+      ["GET", "/me"],
+      ["GET", "/session"],
       ["GET", "/todos"],
       ["POST", "/memos"],
       ["GET", "/me/settings"],
@@ -32,7 +34,6 @@ describe("binding a phone to an account that came in through WeChat", () => {
       assert.equal(answer.status, 403, `${method} ${route}`);
       assert.equal(answer.msg, "PHONE_BINDING_REQUIRED", `${method} ${route}`);
     }
-    assert.equal((await expectOk(server, "GET", "/session", { token })).user.phone_bound, false);
     await expectOk(server, "POST", "/logout", { token });
     assert.equal((await call(server, "GET", "/me", { token })).msg, "INVALID_SESSION");
   });
@@ -46,7 +47,7 @@ describe("binding a phone to an account that came in through WeChat", () => {
     const wrong = await call(server, "POST", "/wechat/phone-bind", { token, body: { phone, code: wrongCode } });
     assert.equal(wrong.status, 400);
     assert.equal(wrong.msg, "VERIFICATION_CODE_INVALID");
-    assert.equal((await expectOk(server, "GET", "/me", { token })).phone_bound, false);
+    assert.equal((await call(server, "GET", "/me", { token })).msg, "PHONE_BINDING_REQUIRED");
 
     const bound = await expectOk(server, "POST", "/wechat/phone-bind", { token, body: { phone, code: TEST_CODE } });
     assert.equal(bound.id, user.id);
@@ -81,7 +82,7 @@ describe("binding a phone to an account that came in through WeChat", () => {
     const answer = await call(server, "POST", "/wechat/phone-bind", { token, body: { phone: owner.phone, code: TEST_CODE } });
     assert.equal(answer.status, 409);
     assert.equal(answer.msg, "PHONE_ALREADY_EXISTS");
-    assert.equal((await expectOk(server, "GET", "/me", { token })).phone_bound, false);
+    assert.equal((await call(server, "GET", "/me", { token })).msg, "PHONE_BINDING_REQUIRED");
     assert.equal((await expectOk(server, "GET", "/me", { token: owner.token })).phone, owner.phone);
   });
 

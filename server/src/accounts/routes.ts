@@ -6,7 +6,7 @@ import { CODE_SCENES, type CodeScene } from "./verification.js";
 import { findOrCreateUser, isValidTimezone, userRecord } from "./users.js";
 
 const open: RouteConfig = { access: "open" };
-/** What an account still waiting for its phone may do: see itself and sign out. */
+/** An account still waiting for its phone may sign out (and bind, see the WeChat routes). */
 const phoneOptional: RouteConfig = { phoneOptional: true };
 export const NICKNAME_MAX_LENGTH = 20;
 
@@ -52,9 +52,11 @@ export function registerAccountRoutes(api: FastifyInstance, ctx: AppContext): vo
     return ok(null);
   });
 
-  api.get("/me", { config: phoneOptional }, async (request) => ok(userRecord(signedIn(request).user)));
+  // A session check of an account without a phone answers PHONE_BINDING_REQUIRED, which sends the
+  // page to its binding screen even when it lost track of the pending binding.
+  api.get("/me", async (request) => ok(userRecord(signedIn(request).user)));
 
-  api.get("/session", { config: phoneOptional }, async (request) => {
+  api.get("/session", async (request) => {
     const { user, session } = signedIn(request);
     return ok({
       user: userRecord(user),
