@@ -1,4 +1,5 @@
-// Phone sign-in inside the real executable, with a screenshot of the sign-in view for a look by eye.
+// Sign-in inside the real executable (phone code, and WeChat through the frame of the app:// page),
+// with a screenshot of the sign-in view for a look by eye.
 import assert from 'node:assert/strict';
 import { mkdir } from 'node:fs/promises';
 import { tmpdir } from 'node:os';
@@ -42,6 +43,38 @@ describe('signing in inside the app', { timeout: 180000 }, () => {
     await click(main, '[data-action="send-code"]');
     const code = await waitFor(async () => service.loggedCode(phone), { what: 'the code in the service log' });
     assert.equal(await textOf(main, '[data-hint="phone"]'), '验证码已发送至 139****0003');
+    await typeInto(main, 'input[name="code"]', code);
+    await click(main, '[data-action="submit"]');
+    await waitFor(() => main.evaluate(() => document.querySelector('[data-view="home"]') !== null), { what: 'the home view' });
+    assert.match(main.url(), /#\/$/);
+  });
+
+  test('a WeChat login approved in the app\'s frame asks for a phone, and binding it lands on "/"', async () => {
+    // Start signed out: a reload after clearing the storage drops the earlier test's session.
+    await main.evaluate(() => {
+      localStorage.clear();
+      location.reload();
+    });
+    await waitFor(() => main.evaluate(() => document.querySelector('[data-view="login"]') !== null), { what: 'the sign-in view' });
+    await click(main, 'input[name="agreement"]');
+    await click(main, '[data-action="wechat"]');
+    // The service's development authorisation page must load inside the app:// page's frame.
+    const frame = await waitFor(
+      async () => {
+        const candidate = main.frames().find((each) => each.url().includes('/wechat/dev-authorize/'));
+        return candidate && (await candidate.evaluate(() => document.querySelector('button.approve') !== null)) ? candidate : undefined;
+      },
+      { what: 'the authorisation page in the frame' },
+    );
+    await frame.evaluate(() => document.querySelector('button.approve').click());
+    await waitFor(() => main.evaluate(() => document.querySelector('[data-view="login"][data-mode="binding"]') !== null), {
+      what: 'the binding screen',
+    });
+
+    const phone = '13912340013';
+    await typeInto(main, 'input[name="phone"]', phone);
+    await click(main, '[data-action="send-code"]');
+    const code = await waitFor(async () => service.loggedCode(phone, 'change_phone'), { what: 'the binding code in the service log' });
     await typeInto(main, 'input[name="code"]', code);
     await click(main, '[data-action="submit"]');
     await waitFor(() => main.evaluate(() => document.querySelector('[data-view="home"]') !== null), { what: 'the home view' });
