@@ -202,6 +202,7 @@ describe('task reminder cards', () => {
     ]);
     expect(cardIds()).toEqual([]);
     expect(invoked('hide_reminder_window')).toHaveLength(1);
+    expect(wrapper!.find('[role="status"]').exists()).toBe(false);
   });
 
   it('closing removes the card and hides the window when nothing is left', async () => {
