@@ -1,6 +1,7 @@
 import assert from "node:assert/strict";
 import crypto from "node:crypto";
 import { after, before, describe, test } from "node:test";
+import { pruneExpired } from "../src/maintenance.js";
 import { LOGIN_SESSION_LIFETIME_SECONDS } from "../src/wechat/login-sessions.js";
 import { call, expectOk, startServer, type TestServer } from "./helpers/server.js";
 import { createLogin, decideOnAuthPage, openAuthPage, pollPath, wechatSignIn } from "./helpers/wechat.js";
@@ -130,6 +131,15 @@ describe("WeChat QR login with the development authorisation page", () => {
     assert.match(page.html, /<form method="post">/);
     assert.match(page.html, /value="approve">同意</);
     assert.match(page.html, /value="refuse"[^>]*>拒绝</);
+  });
+
+  test("logins a day past their expiry are pruned; recent ones stay", async () => {
+    const old = await createLogin(server);
+    server.clock.advance(LOGIN_SESSION_LIFETIME_SECONDS + 86_400 + 1);
+    const recent = await createLogin(server);
+    await pruneExpired(server.ctx.db, server.clock.now);
+    assert.equal((await call(server, "GET", pollPath(old.state))).msg, "WECHAT_LOGIN_SESSION_INVALID");
+    assert.deepEqual(await expectOk(server, "GET", pollPath(recent.state)), { status: "pending" });
   });
 
   test("the log never carries a login's state", async () => {
