@@ -191,6 +191,19 @@ describe('notification socket', () => {
     socket.stop();
   });
 
+  it('does not open the reminder window when every collaboration notice is already read', async () => {
+    const socket = createSocket();
+    socket.start('tok');
+    await settle();
+    sockets[0]!.send(record('n1', 'todo_participant_added', 1700000100));
+    serviceList = [record('n1', 'todo_participant_added', 1700000100), record('n2', 'system_notice')];
+    sockets[0]!.send(envelope('todo.updated'));
+    await settle();
+    expect(opened).toBe(0);
+    expect(loads).toEqual(['notification:todo.updated']);
+    socket.stop();
+  });
+
   it('a failed refresh is logged and the board still loads', async () => {
     const socket = createSocket();
     socket.start('tok');

@@ -147,11 +147,18 @@ export class NotificationSocket {
     this.reconnectTimer = null;
   }
 
+  // The reminder window shows only unread collaboration notices; opened without one it would
+  // stand empty on top of everything.
+  private openReminderWindowForUnread(): void {
+    const unread = this.store.notifications.some((record) => record.read_at === null && isCollaborationKind(record.kind));
+    if (unread) void this.openReminderWindow();
+  }
+
   private handleMessage(message: string, generation: number): void {
     const { records, envelopes } = searchNotificationMessage(message);
     for (const record of records) {
       this.store.addNotification(record);
-      if (isCollaborationKind(record.kind)) void this.openReminderWindow();
+      if (isCollaborationKind(record.kind)) this.openReminderWindowForUnread();
     }
     for (const envelope of envelopes) {
       if (COLLABORATION_EVENT_TYPES.includes(envelope.type)) void this.refreshAfterEvent(envelope.type, generation);
@@ -166,7 +173,7 @@ export class NotificationSocket {
       pageLog('notification', 'refresh-failed', { error: errorText(error), type });
     }
     if (generation !== this.generation) return;
-    void this.openReminderWindow();
+    this.openReminderWindowForUnread();
     this.loadTaskBoard(`notification:${type}`);
   }
 }

@@ -202,7 +202,7 @@ describe('task reminder cards', () => {
     ]);
     expect(cardIds()).toEqual([]);
     expect(invoked('hide_reminder_window')).toHaveLength(1);
-    expect(wrapper!.find('[role="status"]').exists()).toBe(false);
+    expect(wrapper!.get('[role="status"]').text()).toBe('');
   });
 
   it('closing removes the card and hides the window when nothing is left', async () => {
