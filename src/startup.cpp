@@ -16,6 +16,7 @@
 #include "commands/updater/updater_facility.h"
 #include "commands/window/aux_window_state.h"
 #include "commands/window/main_window.h"
+#include "commands/window/today_window_docking.h"
 #include "commands/window/window_commands.h"
 #include "config/app_config.h"
 #include "helpers/logging.h"
@@ -48,7 +49,8 @@ std::unique_ptr<commands::CommandDispatcher> build_command_dispatcher(const conf
   return dispatcher;
 }
 
-void handle_window_event(shell::App& /*app*/, shell::Window& window, shell::WindowEvent& event) {
+void handle_window_event(shell::App& app, shell::Window& window, shell::WindowEvent& event) {
+  const bool today_window = window.label() == config::kTodayWindowLabel;
   switch (event.kind) {
     case shell::WindowEventKind::CloseRequested: {
       // Windows are never destroyed by a close request; only quitting ends them.
@@ -56,6 +58,17 @@ void handle_window_event(shell::App& /*app*/, shell::Window& window, shell::Wind
       if (const auto hidden = window.hide(); !hidden) {
         logging::error(logging::kLibTarget, "[window] hide " + window.label() + " failed: " + hidden.error());
       }
+      return;
+    }
+    case shell::WindowEventKind::FocusLost: {
+      if (!today_window) return;
+      if (const auto scheduled = commands::window::schedule_today_window_delayed_dock(app, true); !scheduled) {
+        logging::error(logging::kLibTarget, "[today-window] schedule blur dock failed: " + scheduled.error());
+      }
+      return;
+    }
+    case shell::WindowEventKind::Moved: {
+      if (today_window) commands::window::handle_today_window_moved(app);
       return;
     }
     default:
@@ -66,6 +79,7 @@ void handle_window_event(shell::App& /*app*/, shell::Window& window, shell::Wind
 Result<void> run_setup(shell::App& app, const config::DeploymentSettings& settings) {
   // Managed state and native services register here, in this order: today window state,
   // auxiliary window state, auto-updater, reminder scheduler; then first-run autostart and the tray.
+  app.states().manage(std::make_shared<commands::window::NativeTodayWindowState>());
   app.states().manage(std::make_shared<commands::window::NativeAuxWindowState>());
   {
     auto updater = commands::updater::init_auto_updater(

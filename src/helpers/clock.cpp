@@ -23,6 +23,15 @@ std::shared_ptr<Clock> system_clock() {
   return clock;
 }
 
+void sleep_for(Clock& clock, std::chrono::nanoseconds duration) {
+  const TimePoint deadline = clock.now() + std::chrono::duration_cast<TimePoint::duration>(duration);
+  // Nothing notifies this condition: only the deadline ends the wait.
+  std::mutex mutex;
+  std::condition_variable condition;
+  std::unique_lock lock(mutex);
+  while (clock.now() < deadline) clock.wait_until(condition, lock, deadline);
+}
+
 int64_t unix_seconds(TimePoint moment) {
   const auto seconds = std::chrono::floor<std::chrono::seconds>(moment.time_since_epoch()).count();
   return std::max<int64_t>(seconds, 0);

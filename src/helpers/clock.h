@@ -31,6 +31,10 @@ class Clock {
 // computer spends asleep counts towards them.
 std::shared_ptr<Clock> system_clock();
 
+// Sleeps until `clock` has moved `duration` past now. Sleeping through the clock lets tests run
+// timed work on a fake clock without real waiting.
+void sleep_for(Clock& clock, std::chrono::nanoseconds duration);
+
 // Whole seconds since the Unix epoch, rounded down; 0 when the moment lies before the epoch.
 int64_t unix_seconds(TimePoint moment);
 

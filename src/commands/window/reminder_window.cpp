@@ -2,6 +2,7 @@
 
 #include "commands/window/aux_window_state.h"
 #include "commands/window/physical_pixels.h"
+#include "commands/window/window_creation.h"
 #include "config/app_config.h"
 #include "helpers/logging.h"
 
@@ -9,28 +10,6 @@ namespace quorvel::commands::window {
 namespace {
 
 namespace logging = helpers::logging;
-
-Result<std::shared_ptr<NativeAuxWindowState>> aux_state(shell::App& app) {
-  auto state = app.states().get<NativeAuxWindowState>();
-  if (!state) return fail("the auxiliary window state is not registered");
-  return state;
-}
-
-Result<std::shared_ptr<shell::Window>> create_reminder_window_once(shell::App& app, NativeAuxWindowState& state) {
-  if (auto existing = app.window(config::kReminderWindowLabel)) return existing;
-  auto creation = state.reminder_window_creation.lock();
-  if (!creation) return creation.take_error();
-  // Another batch may have created it while this one waited for the lock.
-  if (auto existing = app.window(config::kReminderWindowLabel)) return existing;
-  logging::info(logging::kReminderTarget, "[task-reminder] creating window");
-  auto created = app.create_window(reminder_window_definition());
-  if (!created) {
-    const std::string message = "Failed to create reminder window: " + created.error();
-    logging::error(logging::kReminderTarget, message);
-    return fail(message);
-  }
-  return created;
-}
 
 Result<void> place_and_show(shell::Window& window, const shell::Monitor& monitor) {
   const ReminderWindowPlacement placement = reminder_window_placement(monitor);
@@ -75,9 +54,11 @@ shell::WindowDefinition reminder_window_definition() {
 
 Result<void> open_reminder_window_with_payload(shell::App& app, const shell::Json& payload) {
   logging::info(logging::kReminderTarget, "[task-reminder] open request");
-  auto state = aux_state(app);
+  auto state = aux_window_state(app);
   if (!state) return state.take_error();
-  auto window = create_reminder_window_once(app, *state.value());
+  auto window =
+      create_window_once(app, state.value()->reminder_window_creation, reminder_window_definition(),
+                         {logging::kReminderTarget, "[task-reminder] creating window", "Failed to create reminder window: "});
   if (!window) return window.take_error();
   {
     auto pending = state.value()->pending_reminder_payload.lock();
@@ -96,7 +77,7 @@ Result<void> open_reminder_window_with_payload(shell::App& app, const shell::Jso
 
 Result<void> mark_reminder_window_ready(shell::App& app) {
   if (!app.window(config::kReminderWindowLabel)) return {};
-  auto state = aux_state(app);
+  auto state = aux_window_state(app);
   if (!state) return state.take_error();
   std::optional<shell::Json> payload;
   {

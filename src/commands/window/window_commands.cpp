@@ -4,6 +4,7 @@
 
 #include "commands/window/main_window.h"
 #include "commands/window/reminder_window.h"
+#include "commands/window/today_window_commands.h"
 #include "helpers/logging.h"
 
 namespace quorvel::commands::window {
@@ -57,6 +58,8 @@ void register_commands(CommandDispatcher& dispatcher) {
 
   dispatcher.add("hide_reminder_window", CommandKind::Sync,
                  [](const CommandContext& context) { return null_or_error(hide_reminder_window(context.app)); });
+
+  register_today_window_commands(dispatcher);
 }
 
 }  // namespace quorvel::commands::window
