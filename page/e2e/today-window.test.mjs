@@ -1,0 +1,98 @@
+// The docking today window on the real executable under Xvfb: it opens flush with the right edge of
+// the work area, docks to a 12-pixel strip, expands again, and its page hears every state change.
+import assert from 'node:assert/strict';
+import { execFile } from 'node:child_process';
+import { after, before, describe, test } from 'node:test';
+import { promisify } from 'node:util';
+import { launchApp, removeProfile, waitFor } from './harness/app.mjs';
+
+const run = promisify(execFile);
+const STATE_EVENT = 'quorvel:today-window-state';
+
+// The today window as the X server sees it: 380 × 600 at scale 1. Without a window manager the work
+// area is the whole root window.
+async function todayWindow(app) {
+  const windows = await app.windows();
+  const found = windows.find((window) => window.width === 380 && window.height === 600);
+  if (!found) return undefined;
+  const env = { ...process.env, DISPLAY: app.environment.DISPLAY };
+  const info = (await run('xwininfo', ['-id', found.id], { env })).stdout;
+  const root = (await run('xwininfo', ['-root'], { env })).stdout;
+  const states = (await run('xprop', ['-id', found.id, '_NET_WM_STATE'], { env })).stdout;
+  return {
+    ...found,
+    x: Number(info.match(/Absolute upper-left X:\s+(-?\d+)/)[1]),
+    y: Number(info.match(/Absolute upper-left Y:\s+(-?\d+)/)[1]),
+    rootWidth: Number(root.match(/Width: (\d+)/)[1]),
+    rootHeight: Number(root.match(/Height: (\d+)/)[1]),
+    states,
+  };
+}
+
+// Waits until the window has slid to `x` and answers what the X server then reports.
+const slidTo = (app, x, what) =>
+  waitFor(async () => {
+    const window = await todayWindow(app);
+    return window?.mapState === 'IsViewable' && window.x === x ? window : undefined;
+  }, { what });
+
+const invoke = (page, command, args = {}) =>
+  page.evaluate(([name, values]) => window.__QUORVEL__.invoke(name, values), [command, args]);
+
+describe('the docking today window', { timeout: 180000 }, () => {
+  let app;
+  let main;
+  let today;
+
+  before(async () => {
+    app = await launchApp();
+    main = await app.page('main');
+  });
+
+  after(async () => {
+    await app?.stop();
+    if (app) await removeProfile(app.profile);
+  });
+
+  const statesHeard = () => today.evaluate(() => window.__todayStates);
+  const lastStateHeard = async () => (await statesHeard()).at(-1);
+
+  test('open puts it flush with the right edge of the work area, centred along it, out of the task bar', async () => {
+    assert.deepEqual(await invoke(main, 'get_today_window_state'), { edge: 'right', docked: false, pinned: false });
+    assert.equal(await invoke(main, 'open_today_window', { view: 'today' }), null);
+    today = await app.page('today-floating');
+    await today.evaluate(async (event) => {
+      window.__todayStates = [];
+      await window.__QUORVEL__.listen(event, ({ payload }) => window.__todayStates.push(payload));
+    }, STATE_EVENT);
+
+    const root = await waitFor(() => todayWindow(app), { what: 'the today window' });
+    const opened = await slidTo(app, root.rootWidth - 380, 'the today window at the right edge');
+    assert.equal(opened.y, Math.trunc((root.rootHeight - 600) / 2));
+    assert.match(opened.states, /_NET_WM_STATE_SKIP_TASKBAR/);
+    assert.match(opened.states, /_NET_WM_STATE_ABOVE/);
+    assert.equal(opened.title, '今日任务');
+  });
+
+  test('dock leaves exactly the 12-pixel strip visible and the page hears it', async () => {
+    assert.equal(await invoke(today, 'dock_today_window'), null);
+    const docked = await slidTo(app, (await todayWindow(app)).rootWidth - 12, 'the docked strip');
+    assert.equal(docked.rootWidth - docked.x, 12);
+    await waitFor(async () => {
+      const last = await lastStateHeard();
+      return last?.docked === true;
+    }, { what: 'the docked state on the today page' });
+    assert.deepEqual(await lastStateHeard(), { edge: 'right', docked: true, pinned: false });
+    assert.deepEqual(await invoke(main, 'get_today_window_state'), { edge: 'right', docked: true, pinned: false });
+  });
+
+  test('expand brings a docked window back and answers true', async () => {
+    assert.equal(await invoke(today, 'expand_today_window_if_docked'), true);
+    await slidTo(app, (await todayWindow(app)).rootWidth - 380, 'the expanded window');
+    await waitFor(async () => (await lastStateHeard())?.docked === false, {
+      what: 'the expanded state on the today page',
+    });
+    assert.deepEqual(await lastStateHeard(), { edge: 'right', docked: false, pinned: false });
+    assert.equal(await invoke(today, 'expand_today_window_if_docked'), false, 'not docked any more');
+  });
+});
