@@ -278,6 +278,14 @@ describe('collaboration cards', () => {
     expect(invoked('hide_reminder_window')).toHaveLength(1);
   });
 
+  it('a notice read here stays gone when an older snapshot arrives after the click', async () => {
+    await mountView();
+    await deliver('quorvel:notification-snapshot', [notification('a'), notification('b')]);
+    await click('[data-action="acknowledge"]', 'collaboration:a');
+    await deliver('quorvel:notification-snapshot', [notification('a'), notification('b')]);
+    expect(cardIds()).toEqual(['collaboration:b']);
+  });
+
   it('"查看任务" marks it read and focuses the main window without hiding', async () => {
     await mountView();
     await deliver('quorvel:notification-snapshot', [notification('a')]);
