@@ -21,8 +21,7 @@ const Monitor kScale1125{"scale-1.125", {0, 0}, {2160, 1215}, {0, 0}, {2160, 121
 const Monitor kNarrow{"narrow", {100, 0}, {300, 500}, {100, 0}, {300, 500}, 1.0};
 
 struct GeometryFixture {
-  explicit GeometryFixture(const Monitor& monitor, PhysicalPosition position = {},
-                           PhysicalSize size = {380, 600}) {
+  explicit GeometryFixture(const Monitor& monitor, PhysicalPosition position = {}, PhysicalSize size = {380, 600}) {
     window->monitor = monitor;
     window->position = position;
     window->size = size;
@@ -109,7 +108,8 @@ TEST(TodayWindowTargetPosition, UsesThePrimaryMonitorForAWindowOnNoneAndFailsWit
   GeometryFixture fixture(kScale1);
   fixture.window->monitor.reset();
   fixture.app.monitor_list = {kScale2, kScale1};
-  const auto on_primary = today_window_target_position(fixture.app, *fixture.window, true, TodayWindowEdge::Right, false);
+  const auto on_primary =
+      today_window_target_position(fixture.app, *fixture.window, true, TodayWindowEdge::Right, false);
   ASSERT_TRUE(on_primary.ok());
   EXPECT_EQ(on_primary.value().position, (PhysicalPosition{2856, 325}));
 

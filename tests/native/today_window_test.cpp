@@ -183,6 +183,7 @@ TEST(TodayWindowAnimation, EasesOutCubicDroppingFractionsTowardsZeroAndEndsOnThe
 }
 
 TEST(TodayWindowRuntime, StateBeforeTheWindowEverOpenedIsRightUndockedUnpinned) {
+  testing::LogCapture capture;
   TodayWindowFixture fixture;
   const auto reply = fixture.call("get_today_window_state");
   ASSERT_TRUE(reply.ok());
@@ -191,6 +192,7 @@ TEST(TodayWindowRuntime, StateBeforeTheWindowEverOpenedIsRightUndockedUnpinned) 
   EXPECT_EQ(fixture.call("expand_today_window_if_docked").error(), "Today window is not available.");
   EXPECT_TRUE(fixture.call("close_today_window").ok());
   EXPECT_TRUE(fixture.app.created_windows.empty());
+  EXPECT_NE(capture.text().find("[info] [today-window] close request"), std::string::npos) << capture.text();
 }
 
 TEST(TodayWindowRuntime, OpenCreatesTheWindowHiddenAndSlidesItToTheEdgeCentredAlongIt) {
@@ -239,13 +241,13 @@ TEST(TodayWindowRuntime, OpenCreatesTheWindowHiddenAndSlidesItToTheEdgeCentredAl
   EXPECT_FALSE(fixture.state->runtime.lock().value()->animating);
 
   const std::string log = capture.text();
-  for (const char* line : {"[info] [today-window] open request view=today edge=right",
-                           "[info] [today-window] creating window view=today",
-                           "[info] [today-window] sync existing window view=today",
-                           "[info] [today-window] move mode=expanded edge=right",
-                           "[info] [today-window] target position=(1540, 220), size=(380, 600)"}) {
+  for (const char* line :
+       {"[info] [today-window] open request view=today edge=right", "[info] [today-window] creating window view=today",
+        "[info] [today-window] sync existing window view=today", "[info] [today-window] move mode=expanded edge=right",
+        "[info] [today-window] target position=(1540, 220), size=(380, 600)"}) {
     EXPECT_NE(log.find(std::string("[quorvel_tandrel_lib::commands::window]") + line), std::string::npos)
-        << line << "\n" << log;
+        << line << "\n"
+        << log;
   }
 }
 

@@ -78,7 +78,7 @@ Result<shell::Monitor> today_window_monitor(shell::App& app, const shell::Window
 }
 
 Result<TodayWindowPlacement> today_window_target_position(shell::App& app, const shell::Window& window, bool docked,
-                                                           TodayWindowEdge edge, bool keep_position) {
+                                                          TodayWindowEdge edge, bool keep_position) {
   const auto monitor = today_window_monitor(app, window);
   if (!monitor) return monitor.take_error();
   const Area area = work_area_of(monitor.value());

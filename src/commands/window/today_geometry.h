@@ -39,7 +39,7 @@ Result<shell::Monitor> today_window_monitor(shell::App& app, const shell::Window
 // Where the window goes at `edge`, expanded or docked. With `keep_position` it stays where it is
 // along the edge (pulled back inside the work area); otherwise it is centred along the edge.
 Result<TodayWindowPlacement> today_window_target_position(shell::App& app, const shell::Window& window, bool docked,
-                                                           TodayWindowEdge edge, bool keep_position);
+                                                          TodayWindowEdge edge, bool keep_position);
 
 // The edge the window is near enough to snap to, if any. The top wins over the sides; between the
 // two sides the nearer wins, the left on a tie.

@@ -74,9 +74,9 @@ Result<std::shared_ptr<shell::Window>> ensure_today_window(shell::App& app, std:
   if (!aux) return aux.take_error();
   // Only the two known views reach the page global, so the script's quoting cannot be broken.
   const std::string known_view = normalise_today_window_view(view);
-  return create_window_once(app, aux.value()->today_window_creation, today_window_definition(known_view),
-                            {logging::kWindowTarget, "[today-window] creating window view=" + known_view,
-                             "Failed to create today window: "});
+  return create_window_once(
+      app, aux.value()->today_window_creation, today_window_definition(known_view),
+      {logging::kWindowTarget, "[today-window] creating window view=" + known_view, "Failed to create today window: "});
 }
 
 Result<void> sync_today_window_view(shell::App& app, shell::Window& window, std::string_view view) {

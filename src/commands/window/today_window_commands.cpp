@@ -37,8 +37,8 @@ CommandDispatcher::Decoder<bool> flag(std::string key) {
 Result<void> open_today_window(shell::App& app, std::string_view requested_view, std::optional<TodayWindowEdge> edge) {
   const std::string view = normalise_today_window_view(requested_view);
   const TodayWindowEdge open_edge = edge.value_or(TodayWindowEdge::Right);
-  logging::info(logging::kWindowTarget, "[today-window] open request view=" + view +
-                                            " edge=" + std::string(today_window_edge_name(open_edge)));
+  logging::info(logging::kWindowTarget,
+                "[today-window] open request view=" + view + " edge=" + std::string(today_window_edge_name(open_edge)));
   auto window = ensure_today_window(app, view);
   if (!window) return window.take_error();
   if (auto synced = sync_today_window_view(app, *window.value(), view); !synced) return synced;
@@ -67,12 +67,11 @@ void register_today_window_commands(CommandDispatcher& dispatcher) {
     return null_or_error(dock_today_window(context.app, context.window));
   });
 
-  dispatcher.add("expand_today_window_if_docked", CommandKind::Sync,
-                 [](const CommandContext& context) -> Result<Json> {
-                   const auto expanded = expand_today_window_if_docked(context.app, context.window);
-                   if (!expanded) return expanded.take_error();
-                   return Json(expanded.value());
-                 });
+  dispatcher.add("expand_today_window_if_docked", CommandKind::Sync, [](const CommandContext& context) -> Result<Json> {
+    const auto expanded = expand_today_window_if_docked(context.app, context.window);
+    if (!expanded) return expanded.take_error();
+    return Json(expanded.value());
+  });
 
   dispatcher.add<bool>("set_today_window_pinned", CommandKind::Sync, flag("pinned"),
                        [](const CommandContext& context, bool pinned) {

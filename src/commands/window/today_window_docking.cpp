@@ -28,8 +28,7 @@ Result<void> mark_detached(NativeTodayWindowState& state) {
 }
 
 // Snaps a moved window to `edge` expanded, where it is along the edge, without sliding.
-Result<void> preview_snap(shell::App& app, shell::Window& window, NativeTodayWindowState& state,
-                          TodayWindowEdge edge) {
+Result<void> preview_snap(shell::App& app, shell::Window& window, NativeTodayWindowState& state, TodayWindowEdge edge) {
   const auto target = today_window_target_position(app, window, false, edge, true);
   if (!target) return target.take_error();
   {
