@@ -524,6 +524,27 @@ TEST(TodayWindowRuntime, FailuresComeBackAsTheirTexts) {
   }
 }
 
+TEST(TodayWindowCommands, TheTableHasAllNineAndOpenRunsOffTheMainThread) {
+  const auto table = startup::build_command_dispatcher();
+  for (const char* name :
+       {"open_today_window", "close_today_window", "dock_today_window", "expand_today_window_if_docked",
+        "set_today_window_pinned", "set_today_window_dragging", "get_today_window_state",
+        "schedule_today_window_auto_hide", "cancel_today_window_auto_hide"}) {
+    EXPECT_TRUE(table->contains(name)) << name;
+  }
+
+  TodayWindowFixture fixture;
+  fixture.app.queue_async_tasks = true;
+  std::optional<Result<Json>> reply;
+  fixture.dispatcher.dispatch(CommandContext{fixture.app, fixture.app.add_window("main")}, "open_today_window",
+                              {{"view", "memo"}}, [&reply](Result<Json> answer) { reply.emplace(std::move(answer)); });
+  EXPECT_FALSE(reply) << "waits for the async runner";
+  EXPECT_EQ(fixture.app.run_async_tasks(), 1u);
+  ASSERT_TRUE(reply && reply->ok());
+  fixture.finish_slide();
+  EXPECT_EQ(fixture.today()->title, "备忘录");
+}
+
 TEST(TodayWindowEvents, AFailedBlurDockIsLoggedAndOtherWindowsMovesAreIgnored) {
   testing::LogCapture capture;
   FakeApp app;  // no today window state registered
