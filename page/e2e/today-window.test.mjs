@@ -1,5 +1,6 @@
 // The docking today window on the real executable under Xvfb: it opens flush with the right edge of
-// the work area, docks to a 12-pixel strip, expands again, and its page hears every state change.
+// the work area, docks to a 12-pixel strip, expands again, snaps to the edge it is dragged to and
+// docks there when dropped, and its page hears every state change.
 import assert from 'node:assert/strict';
 import { execFile } from 'node:child_process';
 import { after, before, describe, test } from 'node:test';
@@ -94,5 +95,19 @@ describe('the docking today window', { timeout: 180000 }, () => {
     });
     assert.deepEqual(await lastStateHeard(), { edge: 'right', docked: false, pinned: false });
     assert.equal(await invoke(today, 'expand_today_window_if_docked'), false, 'not docked any more');
+  });
+
+  test('dragged near the left edge it snaps there at once, and dropped there it docks', async () => {
+    assert.equal(await invoke(today, 'set_today_window_dragging', { dragging: true }), null);
+    const { id } = await todayWindow(app);
+    await run('xdotool', ['windowmove', id, '20', '300'], { env: { ...process.env, DISPLAY: app.environment.DISPLAY } });
+    const snapped = await slidTo(app, 0, 'the preview snap to the left edge');
+    assert.equal(snapped.y, 300);
+    await waitFor(async () => (await lastStateHeard())?.edge === 'left', { what: 'the left edge on the today page' });
+
+    assert.equal(await invoke(today, 'set_today_window_dragging', { dragging: false }), null);
+    await slidTo(app, 12 - 380, 'the strip docked at the left edge');
+    await waitFor(async () => (await lastStateHeard())?.docked === true, { what: 'the docked state' });
+    assert.deepEqual(await lastStateHeard(), { edge: 'left', docked: true, pinned: false });
   });
 });
