@@ -493,6 +493,27 @@ describe('the sign-in view: WeChat login', () => {
     expect(api.getWechatLoginSession).toHaveBeenCalledTimes(1);
   });
 
+  it('a poll still hanging from a cancelled login neither holds up the next login nor changes it when it answers', async () => {
+    let lateAnswer!: (value: accountApi.WechatLoginSessionStatus) => void;
+    api.getWechatLoginSession.mockReturnValueOnce(new Promise((resolve) => (lateAnswer = resolve)));
+    await openWechat();
+    await view.get('[aria-label="关闭微信登录"]').trigger('click');
+
+    api.getWechatLoginSession.mockResolvedValue({ status: 'pending' });
+    api.createWechatLoginSession.mockResolvedValueOnce({ auth_url: AUTH_URL, state: 's-2', expires_at: Date.now() + 120000 });
+    await view.get('[data-action="wechat"]').trigger('click');
+    await flushPromises();
+    expect(api.getWechatLoginSession).toHaveBeenLastCalledWith('s-2');
+    vi.advanceTimersByTime(1500);
+    await flushPromises();
+    expect(api.getWechatLoginSession.mock.calls.filter(([state]) => state === 's-2')).toHaveLength(2);
+
+    lateAnswer({ status: 'success', token: 'old', user: USER });
+    await flushPromises();
+    expect(getToken()).toBeNull();
+    expect(statusLine()).toEqual(['等待扫码', '请使用微信扫描二维码']);
+  });
+
   it('a session that cannot be created ends in "授权失败" with the mapped text', async () => {
     await mountView();
     await agree();

@@ -43,7 +43,9 @@ export function useWechatLogin(hooks: WechatLoginHooks) {
   const error = ref('');
   let pollTimer: ReturnType<typeof setInterval> | undefined;
   let countdownTimer: ReturnType<typeof setInterval> | undefined;
-  let polling = false;
+  // The attempt whose poll is in flight: one request at a time, but a hung request of a cancelled
+  // attempt must not hold up the polls of the next one.
+  let pollingAttempt: number | null = null;
   // Answers that arrive after a cancel or a retry belong to an older attempt and are dropped.
   let attempt = 0;
 
@@ -88,13 +90,13 @@ export function useWechatLogin(hooks: WechatLoginHooks) {
   }
 
   async function poll(): Promise<void> {
-    if (status.value !== 'waiting' || !sessionState.value || polling) return;
+    if (status.value !== 'waiting' || !sessionState.value || pollingAttempt === attempt) return;
     if (Date.now() >= expiresAt.value) {
       expire();
       return;
     }
     const current = attempt;
-    polling = true;
+    pollingAttempt = current;
     try {
       const answer = await authService.getWechatLoginSession(sessionState.value);
       if (current !== attempt || status.value !== 'waiting') return;
@@ -111,7 +113,7 @@ export function useWechatLogin(hooks: WechatLoginHooks) {
     } catch (failure) {
       if (current === attempt && status.value === 'waiting') fail(errorDisplayText(failure, WECHAT_FAILURE_CODE));
     } finally {
-      polling = false;
+      if (pollingAttempt === current) pollingAttempt = null;
     }
   }
 
