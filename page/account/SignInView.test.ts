@@ -221,6 +221,44 @@ describe('the sign-in view: sending a code', () => {
   });
 });
 
+describe('the sign-in view: a send answered late', () => {
+  function sendPending(): () => void {
+    let answer!: (value: { cooldown_seconds: number }) => void;
+    api.sendVerificationCode.mockReturnValueOnce(new Promise((resolve) => (answer = resolve)));
+    return () => answer({ cooldown_seconds: 60 });
+  }
+
+  it('a number changed while the code was on its way does not count as sent', async () => {
+    await mountView();
+    await agree();
+    const answer = sendPending();
+    await typePhone('13912345678');
+    await sendButton().trigger('click');
+    await typePhone('13912345679');
+    answer();
+    await flushPromises();
+    expect(api.sendVerificationCode).toHaveBeenCalledWith('13912345678', 'login_register');
+    expect(hint('phone').text()).toBe('手机号格式正确，可获取验证码');
+    expect(sendButton().text()).toBe('获取验证码');
+    expect(sendButton().element.disabled).toBe(false);
+    await codeField().setValue('123456');
+    expect(submitButton().element.disabled).toBe(true);
+  });
+
+  it('an answer after the view left starts no cooldown timer', async () => {
+    await mountView();
+    await agree();
+    const answer = sendPending();
+    await typePhone('13912345678');
+    await sendButton().trigger('click');
+    view.unmount();
+    answer();
+    await flushPromises();
+    toast.clear();
+    expect(vi.getTimerCount()).toBe(0);
+  });
+});
+
 describe('the sign-in view: submitting', () => {
   it('signs in with the code and goes to the redirect target', async () => {
     await mountView('/login?redirect=/today-memo');

@@ -39,6 +39,7 @@ export function usePhoneSignIn(hooks: PhoneSignInHooks) {
   const sending = ref(false);
   const submitting = ref(false);
   let cooldownTimer: ReturnType<typeof setInterval> | undefined;
+  let disposed = false;
 
   const digits = computed(() => phoneDigits(phone.value));
   const validPhone = computed(() => isValidPhone(digits.value));
@@ -105,6 +106,7 @@ export function usePhoneSignIn(hooks: PhoneSignInHooks) {
     hooks.log('send-code:start');
     if (!checkAgreementAndPhone() || sending.value || cooldown.value > 0) return;
     const currentScene = scene.value;
+    const sentTo = digits.value;
     reportAuthMethodClick(analyticsContext(), { method: 'sms_code', scene: currentScene });
     reportSmsCodeRequest(analyticsContext(), { scene: currentScene, hasPhone: digits.value !== '' });
     sending.value = true;
@@ -112,13 +114,16 @@ export function usePhoneSignIn(hooks: PhoneSignInHooks) {
       const answer = await authService.sendPhoneVerificationCode(digits.value, currentScene);
       const given = Number(answer?.cooldown_seconds);
       const seconds = Number.isFinite(given) && given > 0 ? Math.ceil(given) : DEFAULT_CODE_COOLDOWN_SECONDS;
+      toast.success('验证码已发送');
+      reportSmsCodeSendResult(analyticsContext(), { result: 'success', scene: currentScene, cooldownSeconds: seconds });
+      hooks.log('send-code:success');
+      // The code went to the number as it was when sent: if the field changed meanwhile it is
+      // forgotten, as after any later change; after the view left nothing is started.
+      if (disposed || digits.value !== sentTo) return;
       startCooldown(seconds);
       codeSentAt.value = Date.now();
       code.value = '';
       codeError.value = '';
-      toast.success('验证码已发送');
-      reportSmsCodeSendResult(analyticsContext(), { result: 'success', scene: currentScene, cooldownSeconds: seconds });
-      hooks.log('send-code:success');
       hooks.focusCode();
     } catch (error) {
       const text = errorDisplayText(error, '发送验证码失败');
@@ -168,6 +173,12 @@ export function usePhoneSignIn(hooks: PhoneSignInHooks) {
     }
   }
 
+  /** The view is gone: stops the cooldown, and answers still on their way start nothing new. */
+  function dispose(): void {
+    disposed = true;
+    stopCooldown();
+  }
+
   /** Empties every field and stops the cooldown. */
   function reset(): void {
     forgetCode();
@@ -200,6 +211,6 @@ export function usePhoneSignIn(hooks: PhoneSignInHooks) {
     sendCode,
     submit,
     reset,
-    stopCooldown,
+    dispose,
   };
 }
