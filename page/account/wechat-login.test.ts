@@ -21,6 +21,13 @@ describe('the WeChat login pieces', () => {
     expect(query.get('state') ?? query.get('x')).toBeTruthy();
   });
 
+  it.each(['javascript:alert(document.cookie)', 'JavaScript:void(0)', 'data:text/html,<script>alert(1)</script>', 'file:///etc/passwd'])(
+    'the address %s is never framed',
+    (url) => {
+      expect(prepareAuthUrl(url, 'open.weixin.qq.com')).toBe('');
+    },
+  );
+
   it.each([
     [NOW + 120000, NOW + 120000],
     [String(NOW + 120000), NOW + 120000],

@@ -10,9 +10,12 @@ export const MISSING_USER_TEXT = '微信登录响应缺少用户信息';
 
 const MILLISECOND_THRESHOLD = 1e10;
 
+const FRAMEABLE_PROTOCOLS = new Set(['http:', 'https:']);
+
 /**
  * The address shown in the frame. WeChat's own page gets the compact, light look and keeps its
- * redirect inside the frame; any other address is used as given.
+ * redirect inside the frame; any other web address is used as given. An address of another
+ * scheme (javascript:, data:) would run its own content in the page, so nothing is framed.
  */
 export function prepareAuthUrl(authUrl: string, hostSuffix: string): string {
   let url: URL;
@@ -21,6 +24,7 @@ export function prepareAuthUrl(authUrl: string, hostSuffix: string): string {
   } catch {
     return authUrl;
   }
+  if (!FRAMEABLE_PROTOCOLS.has(url.protocol)) return '';
   const suffix = hostSuffix.trim().toLowerCase();
   if (suffix === '' || !url.hostname.toLowerCase().endsWith(suffix)) return authUrl;
   url.searchParams.set('stylelite', '1');
