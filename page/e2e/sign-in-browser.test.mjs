@@ -4,13 +4,6 @@ import { after, before, describe, test } from 'node:test';
 import { waitFor } from './harness/app.mjs';
 import { startBrowserSite } from './harness/browser-site.mjs';
 
-/** The last code the service logged for the masked phone and scene. */
-function loggedCode(service, phone, scene) {
-  const masked = `${phone.slice(0, 3)}****${phone.slice(7)}`;
-  const pattern = new RegExp(`\\[verification-code\\] code (\\d{6}) for ${masked.replace(/\*/g, '\\*')} \\(scene ${scene}\\)`, 'g');
-  return [...service.output.matchAll(pattern)].at(-1)?.[1];
-}
-
 describe('signing in from the browser', { timeout: 180000 }, () => {
   let running;
   let service;
@@ -49,7 +42,7 @@ describe('signing in from the browser', { timeout: 180000 }, () => {
     await waitFor(async () => (await page.textContent('[data-action="send-code"]')).trim() === '60s', {
       what: 'the send button to count down',
     });
-    const code = await waitFor(async () => loggedCode(service, phone, 'login_register'), { what: 'the code in the service log' });
+    const code = await waitFor(async () => service.loggedCode(phone, 'login_register'), { what: 'the code in the service log' });
     assert.equal(await page.textContent('[data-hint="phone"]'), '验证码已发送至 139****0001');
 
     await page.fill('input[name="code"]', code);
@@ -67,7 +60,7 @@ describe('signing in from the browser', { timeout: 180000 }, () => {
     await page.fill('input[name="phone"]', phone);
     await page.check('input[name="agreement"]');
     await page.click('[data-action="send-code"]');
-    const code = await waitFor(async () => loggedCode(service, phone, 'login_register'), { what: 'the code in the service log' });
+    const code = await waitFor(async () => service.loggedCode(phone, 'login_register'), { what: 'the code in the service log' });
     const wrong = code === '000000' ? '111111' : '000000';
     await page.fill('input[name="code"]', wrong);
     await page.click('[data-action="submit"]');
@@ -105,7 +98,7 @@ describe('signing in from the browser', { timeout: 180000 }, () => {
 
     await page.fill('input[name="phone"]', phone);
     await page.click('[data-action="send-code"]');
-    const code = await waitFor(async () => loggedCode(service, phone, 'change_phone'), { what: 'the binding code in the service log' });
+    const code = await waitFor(async () => service.loggedCode(phone, 'change_phone'), { what: 'the binding code in the service log' });
     assert.equal(await page.textContent('[data-hint="phone"]'), '验证码已发送至 139****0011，验证后即可完成微信绑定');
     await page.fill('input[name="code"]', code);
     await page.click('[data-action="submit"]');

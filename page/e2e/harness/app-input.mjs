@@ -26,8 +26,9 @@ export async function signInThroughView(page, service, phone) {
   await waitFor(() => page.evaluate(() => document.querySelector('[data-view="login"]') !== null), { what: 'the sign-in view' });
   await typeInto(page, 'input[name="phone"]', phone);
   await click(page, 'input[name="agreement"]');
+  const earlier = service.loggedCodes(phone).length;
   await click(page, '[data-action="send-code"]');
-  const code = await waitFor(async () => service.loggedCode(phone), { what: 'the code in the service log' });
+  const code = await waitFor(async () => service.loggedCodes(phone)[earlier], { what: 'the new code in the service log' });
   await typeInto(page, 'input[name="code"]', code);
   await click(page, '[data-action="submit"]');
   await waitFor(() => page.evaluate(() => document.querySelector('[data-view="home"]') !== null), { what: 'the home view' });

@@ -73,11 +73,16 @@ export class ReferenceService {
     }
   }
 
-  /** The last code the service logged for `phone` in `scene` (the log shows the phone masked). */
-  loggedCode(phone, scene = 'login_register') {
+  /** Every code the service logged for `phone` in `scene`, oldest first (the log masks the phone). */
+  loggedCodes(phone, scene = 'login_register') {
     const masked = `${phone.slice(0, 3)}\\*\\*\\*\\*${phone.slice(7)}`;
     const pattern = new RegExp(`\\[verification-code\\] code (\\d{6}) for ${masked} \\(scene ${scene}\\)`, 'g');
-    return [...this.output.matchAll(pattern)].at(-1)?.[1];
+    return [...this.output.matchAll(pattern)].map((match) => match[1]);
+  }
+
+  /** The last code the service logged for `phone` in `scene`. */
+  loggedCode(phone, scene = 'login_register') {
+    return this.loggedCodes(phone, scene).at(-1);
   }
 
   async stop() {
