@@ -107,6 +107,20 @@ describe('request building', () => {
     });
     expect((lines[1]![3] as { headers: Record<string, string> }).headers.Authorization).toBe('<present>');
   });
+
+  it.each([
+    ['a code sign-in', { token: 'abcdefghijklmnopqrstuvwxyz', user: { id: 'u1' } }, { token: 'abcdefghij...wxyz', user: { id: 'u1' } }],
+    [
+      'a WeChat sign-in',
+      { status: 'success', auth: { token: 'abcdefghijklmnopqrstuvwxyz', user: { id: 'u1' } } },
+      { status: 'success', auth: { token: 'abcdefghij...wxyz', user: { id: 'u1' } } },
+    ],
+  ])('the answer of %s is logged with its token masked and returned whole', async (_case, data, logged) => {
+    answerWith(200, ok(data));
+    await expect(apiRequest('/login', { method: 'POST' })).resolves.toEqual(data);
+    expect(console.info).toHaveBeenCalledWith('[api-request]', 'json', { code: 0, msg: 'ok', data: logged });
+    expect(JSON.stringify(vi.mocked(console.info).mock.calls)).not.toContain('abcdefghijklmnopqrstuvwxyz');
+  });
 });
 
 describe('transport', () => {

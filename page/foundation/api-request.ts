@@ -34,11 +34,25 @@ function setHeader(headers: HeaderList, name: string, value: string): void {
   headers.push([name, value]);
 }
 
+function maskToken(token: string): string {
+  return `${token.slice(0, 10)}...${token.slice(-4)}`;
+}
+
 function maskAuthorization(value: string): string {
   const blank = value.indexOf(' ');
   if (blank < 0) return '<present>';
-  const token = value.slice(blank + 1);
-  return `${value.slice(0, blank)} ${token.slice(0, 10)}...${token.slice(-4)}`;
+  return `${value.slice(0, blank)} ${maskToken(value.slice(blank + 1))}`;
+}
+
+/** A copy of an answer for the console: bearer tokens (of sign-in answers) are masked as in the headers. */
+function loggedAnswer(value: unknown): unknown {
+  if (Array.isArray(value)) return value.map(loggedAnswer);
+  if (value === null || typeof value !== 'object') return value;
+  const logged: Record<string, unknown> = {};
+  for (const [key, inner] of Object.entries(value)) {
+    logged[key] = key === 'token' && typeof inner === 'string' ? maskToken(inner) : loggedAnswer(inner);
+  }
+  return logged;
 }
 
 function loggedHeaders(headers: HeaderList): Record<string, string> {
@@ -109,7 +123,7 @@ export async function apiRequest<T = unknown>(path: string, options: RequestOpti
     console.error('[api-request]', INVALID_JSON_MESSAGE, response.body);
     throw new Error(INVALID_JSON_MESSAGE);
   }
-  console.info('[api-request]', 'json', parsed);
+  console.info('[api-request]', 'json', loggedAnswer(parsed));
   const envelope: Envelope = parsed !== null && typeof parsed === 'object' ? (parsed as Envelope) : {};
 
   if (response.status < 200 || response.status > 299) {
