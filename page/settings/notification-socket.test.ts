@@ -260,4 +260,33 @@ describe('notification socket', () => {
     expect(store.socketState).toBe('connecting');
     socket.stop();
   });
+
+  it('an older list answer arriving after a newer one does not replace it', async () => {
+    const pending: Array<(list: NotificationRecord[]) => void> = [];
+    const socket = new NotificationSocket({
+      store,
+      loadTaskBoard: (reason) => loads.push(reason),
+      listNotifications: () => new Promise((resolve) => pending.push(resolve)),
+      openReminderWindow: () => (opened += 1),
+      connect: (url) => {
+        const fake = new FakeSocket(url);
+        sockets.push(fake);
+        return fake;
+      },
+      socketUrl: (token) => token,
+    });
+    socket.start('tok');
+    pending.shift()!([]);
+    await settle();
+    sockets[0]!.send(envelope('todo.participant.added', 'e1'));
+    sockets[0]!.send(envelope('todo.participant.added', 'e2'));
+    const [older, newer] = pending.splice(0);
+    newer!([record('n2'), record('n1')]);
+    await settle();
+    older!([record('n1')]);
+    await settle();
+    expect(store.notifications.map((item) => item.id)).toEqual(['n2', 'n1']);
+    expect(loads).toEqual(['notification:todo.participant.added', 'notification:todo.participant.added']);
+    socket.stop();
+  });
 });

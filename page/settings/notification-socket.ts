@@ -56,6 +56,10 @@ export class NotificationSocket {
   private socket: SocketConnection | null = null;
   private reconnectTimer: ReturnType<typeof setTimeout> | null = null;
   private token = '';
+  // Lists may answer out of order; only an answer to a later request than the one applied last
+  // may replace the store's list.
+  private listRequests = 0;
+  private appliedListRequest = 0;
 
   constructor(options: NotificationSocketOptions) {
     this.store = options.store;
@@ -71,13 +75,8 @@ export class NotificationSocket {
     const generation = ++this.generation;
     this.token = token;
     this.store.setSocketState('connecting');
-    void this.list()
-      .then(
-        (fresh) => {
-          if (generation === this.generation) this.store.applyFreshList(fresh);
-        },
-        (error: unknown) => pageLog('notification', 'load-failed', { error: errorText(error) }),
-      )
+    void this.loadList(generation)
+      .catch((error: unknown) => pageLog('notification', 'load-failed', { error: errorText(error) }))
       .then(() => {
         if (generation === this.generation) this.open(generation);
       });
@@ -165,10 +164,18 @@ export class NotificationSocket {
     }
   }
 
+  /** Lists the notifications and merges the answer, unless it is stale by then. Rejects when listing fails. */
+  private async loadList(generation: number): Promise<void> {
+    const request = ++this.listRequests;
+    const fresh = await this.list();
+    if (generation !== this.generation || request < this.appliedListRequest) return;
+    this.appliedListRequest = request;
+    this.store.applyFreshList(fresh);
+  }
+
   private async refreshAfterEvent(type: string, generation: number): Promise<void> {
     try {
-      const fresh = await this.list();
-      if (generation === this.generation) this.store.applyFreshList(fresh);
+      await this.loadList(generation);
     } catch (error) {
       pageLog('notification', 'refresh-failed', { error: errorText(error), type });
     }
