@@ -2,8 +2,8 @@
 // logging, and local storage shared between windows.
 import assert from 'node:assert/strict';
 import { after, before, describe, test } from 'node:test';
-import { launchApp, removeProfile, waitFor } from './harness/app.mjs';
-import { startReferenceService } from './harness/service.mjs';
+import { removeProfile, waitFor } from './harness/app.mjs';
+import { launchAppAgainst, startReferenceService } from './harness/service.mjs';
 
 const rejection = (page, command, args) =>
   page.evaluate(
@@ -23,9 +23,7 @@ describe('the page foundation in the app', { timeout: 180000 }, () => {
 
   before(async () => {
     service = await startReferenceService();
-    app = await launchApp({
-      env: { QUORVEL_API_BASE_URL: service.apiBaseUrl, QUORVEL_ANALYTICS_URL: `${service.apiBaseUrl}/events` },
-    });
+    app = await launchAppAgainst(service);
     main = await app.page('main');
     main.on('console', (message) => consoleLines.push(message.text()));
   });

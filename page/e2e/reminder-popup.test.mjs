@@ -8,8 +8,8 @@ import { tmpdir } from 'node:os';
 import path from 'node:path';
 import { after, before, describe, test } from 'node:test';
 import { click, signInThroughView } from './harness/app-input.mjs';
-import { identifier, launchApp, removeProfile, waitFor } from './harness/app.mjs';
-import { startReferenceService } from './harness/service.mjs';
+import { identifier, removeProfile, waitFor } from './harness/app.mjs';
+import { launchAppAgainst, startReferenceService } from './harness/service.mjs';
 
 const outputFolder = process.env.QUORVEL_TEST_OUTPUT ?? path.join(tmpdir(), 'quorvel-test-output');
 
@@ -43,9 +43,7 @@ describe('reminder pop-up', { timeout: 240000 }, () => {
     service = await startReferenceService();
     collaborator = await service.signIn('13912345602');
     await service.call('PATCH', '/me', { token: collaborator.token, body: { nickname: '小周' } });
-    app = await launchApp({
-      env: { TZ: 'UTC', QUORVEL_API_BASE_URL: service.apiBaseUrl, QUORVEL_ANALYTICS_URL: `${service.apiBaseUrl}/events` },
-    });
+    app = await launchAppAgainst(service, { env: { TZ: 'UTC' } });
     main = await app.page('main');
   });
 

@@ -2,33 +2,16 @@
 // page gets the batch through the ready handshake, a restart does not repeat it, and an occurrence
 // missed while the app was closed is shown right after start-up.
 import assert from 'node:assert/strict';
-import { execFile } from 'node:child_process';
 import { mkdir, readFile, writeFile } from 'node:fs/promises';
 import path from 'node:path';
 import { after, describe, test } from 'node:test';
-import { promisify } from 'node:util';
 import { createProfile, identifier, launchApp, removeProfile, waitFor } from './harness/app.mjs';
+import { placedWindowOfSize } from './harness/x11.mjs';
 
-const run = promisify(execFile);
 const PAYLOAD_EVENT = 'quorvel:reminder-set-payload';
 
 // The reminder window of the app as the X server sees it: 360 × 520 at scale 1.
-async function reminderWindow(app) {
-  const windows = await app.windows();
-  const found = windows.find((window) => window.width === 360 && window.height === 520);
-  if (!found) return undefined;
-  const env = { ...process.env, DISPLAY: app.environment.DISPLAY };
-  const info = (await run('xwininfo', ['-id', found.id], { env })).stdout;
-  const root = (await run('xwininfo', ['-root'], { env })).stdout;
-  const states = (await run('xprop', ['-id', found.id, '_NET_WM_STATE'], { env })).stdout;
-  return {
-    ...found,
-    x: Number(info.match(/Absolute upper-left X:\s+(-?\d+)/)[1]),
-    y: Number(info.match(/Absolute upper-left Y:\s+(-?\d+)/)[1]),
-    rootWidth: Number(root.match(/Width: (\d+)/)[1]),
-    states,
-  };
-}
+const reminderWindow = async (app) => placedWindowOfSize(await app.windows(), app.environment.DISPLAY, 360, 520);
 
 // Collects every batch a page receives, on the page itself.
 async function collectBatches(page) {

@@ -5,9 +5,9 @@ import { mkdir } from 'node:fs/promises';
 import { tmpdir } from 'node:os';
 import path from 'node:path';
 import { after, before, describe, test } from 'node:test';
-import { launchApp, removeProfile, waitFor } from './harness/app.mjs';
-import { startReferenceService } from './harness/service.mjs';
-import { click, textOf, typeInto } from './harness/app-input.mjs';
+import { removeProfile, waitFor } from './harness/app.mjs';
+import { launchAppAgainst, startReferenceService } from './harness/service.mjs';
+import { click, requestCode, textOf, typeInto } from './harness/app-input.mjs';
 
 const outputFolder = process.env.QUORVEL_TEST_OUTPUT ?? path.join(tmpdir(), 'quorvel-test-output');
 
@@ -18,9 +18,7 @@ describe('signing in inside the app', { timeout: 180000 }, () => {
 
   before(async () => {
     service = await startReferenceService();
-    app = await launchApp({
-      env: { QUORVEL_API_BASE_URL: service.apiBaseUrl, QUORVEL_ANALYTICS_URL: `${service.apiBaseUrl}/events` },
-    });
+    app = await launchAppAgainst(service);
     main = await app.page('main');
   });
 
@@ -40,8 +38,7 @@ describe('signing in inside the app', { timeout: 180000 }, () => {
     await main.screenshot({ path: screenshot });
     console.log(`sign-in view screenshot: ${screenshot}`);
 
-    await click(main, '[data-action="send-code"]');
-    const code = await waitFor(async () => service.loggedCode(phone), { what: 'the code in the service log' });
+    const code = await requestCode(main, service, phone);
     assert.equal(await textOf(main, '[data-hint="phone"]'), '验证码已发送至 139****0003');
     await typeInto(main, 'input[name="code"]', code);
     await click(main, '[data-action="submit"]');
@@ -73,8 +70,7 @@ describe('signing in inside the app', { timeout: 180000 }, () => {
 
     const phone = '13912340013';
     await typeInto(main, 'input[name="phone"]', phone);
-    await click(main, '[data-action="send-code"]');
-    const code = await waitFor(async () => service.loggedCode(phone, 'change_phone'), { what: 'the binding code in the service log' });
+    const code = await requestCode(main, service, phone, 'change_phone');
     await typeInto(main, 'input[name="code"]', code);
     await click(main, '[data-action="submit"]');
     await waitFor(() => main.evaluate(() => document.querySelector('[data-view="home"]') !== null), { what: 'the home view' });

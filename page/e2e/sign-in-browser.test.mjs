@@ -2,6 +2,7 @@
 import assert from 'node:assert/strict';
 import { after, before, describe, test } from 'node:test';
 import { waitFor } from './harness/app.mjs';
+import { requestCode } from './harness/app-input.mjs';
 import { startBrowserSite } from './harness/browser-site.mjs';
 
 describe('signing in from the browser', { timeout: 180000 }, () => {
@@ -59,8 +60,7 @@ describe('signing in from the browser', { timeout: 180000 }, () => {
     const page = await openSignIn();
     await page.fill('input[name="phone"]', phone);
     await page.check('input[name="agreement"]');
-    await page.click('[data-action="send-code"]');
-    const code = await waitFor(async () => service.loggedCode(phone, 'login_register'), { what: 'the code in the service log' });
+    const code = await requestCode(page, service, phone);
     const wrong = code === '000000' ? '111111' : '000000';
     await page.fill('input[name="code"]', wrong);
     await page.click('[data-action="submit"]');
@@ -97,8 +97,7 @@ describe('signing in from the browser', { timeout: 180000 }, () => {
     await assert.rejects(service.call('GET', '/me', { token: wechatToken }), /PHONE_BINDING_REQUIRED/);
 
     await page.fill('input[name="phone"]', phone);
-    await page.click('[data-action="send-code"]');
-    const code = await waitFor(async () => service.loggedCode(phone, 'change_phone'), { what: 'the binding code in the service log' });
+    const code = await requestCode(page, service, phone, 'change_phone');
     assert.equal(await page.textContent('[data-hint="phone"]'), '验证码已发送至 139****0011，验证后即可完成微信绑定');
     await page.fill('input[name="code"]', code);
     await page.click('[data-action="submit"]');

@@ -5,8 +5,8 @@ import { readFile } from 'node:fs/promises';
 import path from 'node:path';
 import { after, before, describe, test } from 'node:test';
 import { signInThroughView } from './harness/app-input.mjs';
-import { identifier, launchApp, removeProfile, waitFor } from './harness/app.mjs';
-import { startReferenceService } from './harness/service.mjs';
+import { identifier, removeProfile, waitFor } from './harness/app.mjs';
+import { launchAppAgainst, startReferenceService } from './harness/service.mjs';
 
 describe('task board sync inside the app', { timeout: 180000 }, () => {
   const phone = '13912340008';
@@ -24,9 +24,7 @@ describe('task board sync inside the app', { timeout: 180000 }, () => {
     done = await service.call('POST', '/todos', { token, body: { name: '已经做完', start_at: start, due_at: start + 3600 } });
     await service.call('POST', `/todos/${done.id}/complete`, { token });
     service.endCodeCooldown(phone);
-    app = await launchApp({
-      env: { QUORVEL_API_BASE_URL: service.apiBaseUrl, QUORVEL_ANALYTICS_URL: `${service.apiBaseUrl}/events` },
-    });
+    app = await launchAppAgainst(service);
     main = await app.page('main');
   });
 

@@ -6,29 +6,15 @@ import { execFile } from 'node:child_process';
 import { after, before, describe, test } from 'node:test';
 import { promisify } from 'node:util';
 import { launchApp, removeProfile, waitFor } from './harness/app.mjs';
+import { placedWindowOfSize } from './harness/x11.mjs';
+import { invoke } from './harness/app-input.mjs';
 
 const run = promisify(execFile);
 const STATE_EVENT = 'quorvel:today-window-state';
 
 // The today window as the X server sees it: 380 × 600 at scale 1. Without a window manager the work
 // area is the whole root window.
-async function todayWindow(app) {
-  const windows = await app.windows();
-  const found = windows.find((window) => window.width === 380 && window.height === 600);
-  if (!found) return undefined;
-  const env = { ...process.env, DISPLAY: app.environment.DISPLAY };
-  const info = (await run('xwininfo', ['-id', found.id], { env })).stdout;
-  const root = (await run('xwininfo', ['-root'], { env })).stdout;
-  const states = (await run('xprop', ['-id', found.id, '_NET_WM_STATE'], { env })).stdout;
-  return {
-    ...found,
-    x: Number(info.match(/Absolute upper-left X:\s+(-?\d+)/)[1]),
-    y: Number(info.match(/Absolute upper-left Y:\s+(-?\d+)/)[1]),
-    rootWidth: Number(root.match(/Width: (\d+)/)[1]),
-    rootHeight: Number(root.match(/Height: (\d+)/)[1]),
-    states,
-  };
-}
+const todayWindow = async (app) => placedWindowOfSize(await app.windows(), app.environment.DISPLAY, 380, 600);
 
 // Waits until the window has slid to `x` and answers what the X server then reports.
 const slidTo = (app, x, what) =>
@@ -36,9 +22,6 @@ const slidTo = (app, x, what) =>
     const window = await todayWindow(app);
     return window?.mapState === 'IsViewable' && window.x === x ? window : undefined;
   }, { what });
-
-const invoke = (page, command, args = {}) =>
-  page.evaluate(([name, values]) => window.__QUORVEL__.invoke(name, values), [command, args]);
 
 describe('the docking today window', { timeout: 180000 }, () => {
   let app;

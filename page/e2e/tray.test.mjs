@@ -6,6 +6,7 @@ import { after, before, describe, test } from 'node:test';
 import { executable, identifier, launchAgain, launchApp, removeProfile, waitFor } from './harness/app.mjs';
 import { startTrayHost, trayIconOf, xdotool } from './harness/desktop.mjs';
 import { ensureDisplay } from './harness/display.mjs';
+import { invoke } from './harness/app-input.mjs';
 
 const autostartEntry = (profile) => path.join(profile.home, '.config', 'autostart', `${identifier}.desktop`);
 const initMarker = (profile) => path.join(profile.data, identifier, '.init');
@@ -26,9 +27,6 @@ async function pointAt(display, window) {
   await xdotool(display, 'mousemove', String(window.x + 4), String(window.y + 4));
   await new Promise((resolve) => setTimeout(resolve, 200));
 }
-
-const invoke = (page, command, args = {}) =>
-  page.evaluate(([name, values]) => window.__QUORVEL__.invoke(name, values), [command, args]);
 
 describe('the tray and the desktop facilities', { timeout: 180000 }, () => {
   let display;

@@ -7,7 +7,7 @@ import { mkdtemp, rm } from 'node:fs/promises';
 import { tmpdir } from 'node:os';
 import path from 'node:path';
 import { fileURLToPath } from 'node:url';
-import { freePort, waitFor } from './app.mjs';
+import { freePort, launchApp, waitFor } from './app.mjs';
 
 const repository = path.resolve(path.dirname(fileURLToPath(import.meta.url)), '../../..');
 const serverFolder = path.join(repository, 'server');
@@ -132,4 +132,12 @@ export async function startReferenceService() {
     throw new Error(`the reference service did not start: ${error.message}\n${service.output}`);
   }
   return service;
+}
+
+/** Launches the app with its service and analytics addresses pointing at `service`. */
+export function launchAppAgainst(service, { env = {}, ...options } = {}) {
+  return launchApp({
+    ...options,
+    env: { QUORVEL_API_BASE_URL: service.apiBaseUrl, QUORVEL_ANALYTICS_URL: `${service.apiBaseUrl}/events`, ...env },
+  });
 }

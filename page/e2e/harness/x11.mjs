@@ -26,3 +26,21 @@ export async function windowsOfProcess(pid, display) {
   }
   return windows;
 }
+
+// The window of `width` × `height` among `windows` (from windowsOfProcess), with its place on the
+// root window, the root window's size and its _NET_WM_STATE; undefined while there is none.
+export async function placedWindowOfSize(windows, display, width, height) {
+  const found = windows.find((window) => window.width === width && window.height === height);
+  if (!found) return undefined;
+  const info = await x11('xwininfo', ['-id', found.id], display);
+  const root = await x11('xwininfo', ['-root'], display);
+  const states = await x11('xprop', ['-id', found.id, '_NET_WM_STATE'], display);
+  return {
+    ...found,
+    x: Number(info.match(/Absolute upper-left X:\s+(-?\d+)/)[1]),
+    y: Number(info.match(/Absolute upper-left Y:\s+(-?\d+)/)[1]),
+    rootWidth: Number(root.match(/Width: (\d+)/)[1]),
+    rootHeight: Number(root.match(/Height: (\d+)/)[1]),
+    states,
+  };
+}
