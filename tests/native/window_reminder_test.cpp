@@ -88,6 +88,16 @@ TEST(ReminderWindow, EveryBatchPlacesItOnItsOwnScreenAndShowsItAgain) {
   EXPECT_EQ(fixture.payloads().size(), 2u);
 }
 
+TEST(ReminderWindow, AnEmptyBatchLeavesThePendingRemindersForTheReadyPage) {
+  ReminderWindowFixture fixture;
+  const shell::Json batch = shell::Json::array({{{"id", "a:start:1"}}});
+  ASSERT_TRUE(open_reminder_window_with_payload(fixture.app, batch).ok());
+  ASSERT_TRUE(open_reminder_window_with_payload(fixture.app, shell::Json::array()).ok());
+
+  ASSERT_TRUE(mark_reminder_window_ready(fixture.app).ok());
+  EXPECT_EQ(fixture.payloads(), (std::vector<shell::Json>{batch, shell::Json::array(), batch}));
+}
+
 TEST(ReminderWindow, TwoBatchesAtOnceCreateOneWindowAndTheLaterIsPending) {
   ReminderWindowFixture fixture;
   std::vector<std::thread> batches;

@@ -63,7 +63,10 @@ Result<void> open_reminder_window_with_payload(shell::App& app, const shell::Jso
   {
     auto pending = state.value()->pending_reminder_payload.lock();
     if (!pending) return pending.take_error();
-    *pending.value() = payload;
+    // An empty batch only asks for the window (a collaboration notice is waiting). It must not replace
+    // reminders a page that has not reported ready yet would otherwise never receive.
+    const bool only_asks_for_window = payload.is_array() && payload.empty() && pending.value()->has_value();
+    if (!only_asks_for_window) *pending.value() = payload;
   }
   if (auto sent = app.emit(kReminderPayloadEvent, payload); !sent) return sent;
 
