@@ -132,6 +132,17 @@ describe('card stack', () => {
     expect(Element.prototype.scrollTo).toHaveBeenLastCalledWith({ top: 0, behavior: 'smooth' });
   });
 
+  it('a new batch collapses the expanded stack and scrolls back to its first card', async () => {
+    await mountView();
+    await deliver('quorvel:reminder-set-payload', [1, 2, 3, 4].map((n) => reminder(n)));
+    await click('[data-action="toggle-overflow"]');
+    expect(cardIds()).toHaveLength(4);
+
+    await deliver('quorvel:reminder-set-payload', [5, 6, 7, 8].map((n) => reminder(n)));
+    expect(cardIds()).toHaveLength(3);
+    expect(Element.prototype.scrollTo).toHaveBeenLastCalledWith({ top: 0 });
+  });
+
   it('the scrolling flag clears after 700 ms', async () => {
     vi.useFakeTimers({ toFake: ['setTimeout', 'clearTimeout'] });
     await mountView();
