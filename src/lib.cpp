@@ -105,6 +105,7 @@ int run() {
   options.on_window_event = startup::handle_window_event;
   options.on_setup = [&context](shell::App& app) { return startup::run_setup(app, context.settings); };
   options.on_second_instance = startup::handle_second_instance;
+  options.on_loop_end = startup::finish_window_work;
 
   const Result<int> ended = shell::qt::run_shell(std::move(options));
   if (!ended) {

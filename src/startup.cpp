@@ -104,4 +104,8 @@ void handle_second_instance(shell::App& app) {
   }
 }
 
+void finish_window_work(shell::App& app) {
+  if (auto today = app.states().get<commands::window::NativeTodayWindowState>()) today->shut_down();
+}
+
 }  // namespace quorvel::startup

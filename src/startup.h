@@ -21,4 +21,9 @@ Result<void> run_setup(shell::App& app, const config::DeploymentSettings& settin
 // Called in the running instance when the program is launched again.
 void handle_second_instance(shell::App& app);
 
+// Called once the event loop has ended, before the app is torn down: waits for the today window's
+// slides and delayed docks, which hold the app, to end. The shell keeps answering window calls
+// from other threads meanwhile.
+void finish_window_work(shell::App& app);
+
 }  // namespace quorvel::startup

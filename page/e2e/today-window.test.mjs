@@ -93,4 +93,14 @@ describe('the docking today window', { timeout: 180000 }, () => {
     await waitFor(async () => (await lastStateHeard())?.docked === true, { what: 'the docked state' });
     assert.deepEqual(await lastStateHeard(), { edge: 'left', docked: true, pinned: false });
   });
+
+  test('quitting during a slide with a delayed dock pending ends the process cleanly with exit code 0', async () => {
+    assert.equal(await invoke(today, 'schedule_today_window_auto_hide'), null);
+    // The open answers as soon as the slide has started; the quit follows at once.
+    assert.equal(await invoke(main, 'open_today_window', { view: 'today' }), null);
+    await main.evaluate(() => {
+      window.__QUORVEL__.invoke('window_close');
+    });
+    assert.deepEqual(await app.exited, { code: 0, signal: null });
+  });
 });

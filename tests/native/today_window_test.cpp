@@ -524,6 +524,48 @@ TEST(TodayWindowRuntime, FailuresComeBackAsTheirTexts) {
   }
 }
 
+// Ends the application's loop as the shell does, and lets the fake time run once the end has begun.
+void end_loop_while(TodayWindowFixture& fixture, std::chrono::nanoseconds time_passing) {
+  std::thread finisher([&fixture] { startup::finish_window_work(fixture.app); });
+  while (!fixture.state->stopping()) std::this_thread::sleep_for(1ms);
+  fixture.clock->advance(time_passing);
+  finisher.join();
+  EXPECT_EQ(fixture.threads.running(), 0u) << "the loop's end waits for every thread";
+}
+
+// The application ends while a slide or a delayed dock is under way: their threads hold it, so it
+// waits for them, and they stop at their next look without touching it again.
+TEST(TodayWindowRuntime, AtTheEndOfTheLoopRunningWorkStopsAndNoNewWorkStarts) {
+  {
+    TodayWindowFixture fixture;
+    fixture.open_and_settle();
+    const std::size_t placed = fixture.placements();
+    const std::size_t sent = fixture.app.events.size();
+    fixture.window_event(shell::WindowEventKind::FocusLost);
+    ASSERT_EQ(fixture.await_sleep(), 650ms);
+    end_loop_while(fixture, 650ms);
+    EXPECT_EQ(fixture.placements(), placed) << "the delayed dock did nothing";
+    EXPECT_EQ(fixture.app.events.size(), sent);
+    EXPECT_EQ(fixture.state_json(), state("right", false, false));
+
+    // Afterwards nothing starts a thread any more; the commands still answer.
+    fixture.window_event(shell::WindowEventKind::FocusLost);
+    fixture.ok("dock_today_window", Json::object(), "today-floating");
+    EXPECT_EQ(fixture.threads.running(), 0u);
+    EXPECT_EQ(fixture.clock->wait_count(), fixture.next_wait) << "neither a delayed dock nor a slide started";
+  }
+  {
+    TodayWindowFixture fixture;
+    fixture.ok("open_today_window", {{"view", "today"}});
+    ASSERT_EQ(fixture.await_sleep(), 15ms);
+    const PhysicalPosition first_step = fixture.today()->position;
+    const std::size_t sent = fixture.app.events.size();
+    end_loop_while(fixture, 15ms);
+    EXPECT_EQ(fixture.today()->position, first_step) << "the slide took no further step";
+    EXPECT_EQ(fixture.app.events.size(), sent) << "a stopped slide does not announce an end";
+  }
+}
+
 TEST(TodayWindowCommands, TheTableHasAllNineAndOpenRunsOffTheMainThread) {
   const auto table = startup::build_command_dispatcher();
   for (const char* name :

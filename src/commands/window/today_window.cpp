@@ -16,9 +16,11 @@ std::string today_window_title(std::string_view view) { return view == "memo" ? 
 
 void run_today_window_animation(shell::App& app, shell::Window& window, shell::PhysicalPosition target,
                                 uint64_t generation, NativeTodayWindowState& state) {
+  if (state.stopping()) return;
   const auto start = window.outer_position();
   if (!start) return;
   for (int step = 1; step <= kTodayWindowAnimationSteps; ++step) {
+    if (state.stopping()) return;
     {
       auto runtime = state.runtime.lock();
       // A newer placement or a drag owns the window now.
@@ -30,6 +32,7 @@ void run_today_window_animation(shell::App& app, shell::Window& window, shell::P
     }
     helpers::sleep_for(*state.clock, kTodayWindowAnimationStepInterval);
   }
+  if (state.stopping()) return;
   {
     auto runtime = state.runtime.lock();
     if (!runtime) {
@@ -42,6 +45,35 @@ void run_today_window_animation(shell::App& app, shell::Window& window, shell::P
 }
 
 }  // namespace
+
+bool NativeTodayWindowState::spawn(std::function<void()> work) {
+  {
+    std::lock_guard lock(m_threads_mutex);
+    if (m_stopping) return false;
+    ++m_running_threads;
+  }
+  // The registry owns this state for the life of the application, so it outlives the thread.
+  start_thread([this, work = std::move(work)]() mutable {
+    work();
+    // Whatever the work held of the application is let go before shut_down may return.
+    work = nullptr;
+    std::lock_guard lock(m_threads_mutex);
+    --m_running_threads;
+    m_threads_ended.notify_all();
+  });
+  return true;
+}
+
+bool NativeTodayWindowState::stopping() {
+  std::lock_guard lock(m_threads_mutex);
+  return m_stopping;
+}
+
+void NativeTodayWindowState::shut_down() {
+  std::unique_lock lock(m_threads_mutex);
+  m_stopping = true;
+  m_threads_ended.wait(lock, [this] { return m_running_threads == 0; });
+}
 
 Result<std::shared_ptr<NativeTodayWindowState>> today_window_state(shell::App& app) {
   auto state = app.states().get<NativeTodayWindowState>();
@@ -140,7 +172,7 @@ void start_today_window_animation(shell::App& app, std::shared_ptr<shell::Window
                                   shell::PhysicalPosition target, uint64_t generation,
                                   std::shared_ptr<NativeTodayWindowState> state) {
   NativeTodayWindowState& owner = *state;
-  owner.start_thread([&app, window = std::move(window), target, generation, state = std::move(state)] {
+  owner.spawn([&app, window = std::move(window), target, generation, state = std::move(state)] {
     run_today_window_animation(app, *window, target, generation, *state);
   });
 }

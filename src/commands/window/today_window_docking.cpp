@@ -56,6 +56,7 @@ Result<void> preview_snap(shell::App& app, shell::Window& window, NativeTodayWin
 void run_delayed_dock(shell::App& app, const std::shared_ptr<NativeTodayWindowState>& state, bool focus_test,
                       uint64_t generation) {
   helpers::sleep_for(*state->clock, kTodayWindowAutoHideDelay);
+  if (state->stopping()) return;
   auto window = app.window(config::kTodayWindowLabel);
   if (!window) return;
   if (focus_test) {
@@ -161,7 +162,7 @@ Result<void> schedule_today_window_delayed_dock(shell::App& app, bool focus_test
   if (!state) return state.take_error();
   const auto generation = bump_today_window_auto_hide_generation(*state.value());
   if (!generation) return generation.take_error();
-  state.value()->start_thread([&app, state = state.value(), focus_test, generation = generation.value()] {
+  state.value()->spawn([&app, state = state.value(), focus_test, generation = generation.value()] {
     run_delayed_dock(app, state, focus_test, generation);
   });
   return {};

@@ -1,8 +1,11 @@
 #pragma once
 
+#include <condition_variable>
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <mutex>
 #include <nlohmann/json.hpp>
 #include <optional>
 #include <thread>
@@ -56,9 +59,24 @@ struct NativeTodayWindowState {
                                   ThreadStarter starter = start_detached_thread)
       : clock(std::move(wall_clock)), start_thread(std::move(starter)) {}
 
+  // Starts `work` through `start_thread` unless shut_down has begun; answers whether it started.
+  bool spawn(std::function<void()> work);
+  // Set once shut_down has begun: running work stops at its next look instead of touching the app.
+  bool stopping();
+  // Starts no more threads and waits until every running one has ended. The application calls it
+  // before it goes away, since the threads hold it; it must keep answering their window calls
+  // meanwhile.
+  void shut_down();
+
   helpers::Guarded<TodayWindowRuntime> runtime;
   std::shared_ptr<helpers::Clock> clock;
   ThreadStarter start_thread;
+
+ private:
+  std::mutex m_threads_mutex;
+  std::condition_variable m_threads_ended;
+  std::size_t m_running_threads = 0;
+  bool m_stopping = false;
 };
 
 }  // namespace quorvel::commands::window

@@ -13,9 +13,11 @@
 
 #include <unistd.h>
 
+#include <atomic>
 #include <cerrno>
 #include <cmath>
 #include <cstring>
+#include <thread>
 
 #include "commands/updater/package_install.h"
 #include "config/app_config.h"
@@ -278,6 +280,21 @@ void QtApp::receive_second_launch(const std::vector<std::string>& arguments) {
 
 namespace {
 
+// Runs `finish` on a thread of its own while this (the main) thread keeps handling events, so that
+// threads waiting for a window call on the main thread are answered and can end; returns when
+// `finish` has returned.
+void finish_on_main_thread_answering(App& app, const std::function<void(App&)>& finish) {
+  std::atomic<bool> finished = false;
+  std::thread finisher([&] {
+    finish(app);
+    finished = true;
+    // Wakes the wait for events below.
+    QMetaObject::invokeMethod(QCoreApplication::instance(), [] {}, Qt::QueuedConnection);
+  });
+  while (!finished) QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+  finisher.join();
+}
+
 // The event loop and everything built for it; when the loop ends for a restart, `restart_into`
 // names the program to start in this process once all of it is torn down.
 Result<int> run_event_loop(ShellOptions& options, std::optional<std::filesystem::path>& restart_into) {
@@ -309,6 +326,7 @@ Result<int> run_event_loop(ShellOptions& options, std::optional<std::filesystem:
   if (auto main = app.create_window(options.main_window); !main) return main.take_error();
   if (auto setup = options.on_setup(app); !setup) helpers::logging::fatal(setup.error());
   const int code = QApplication::exec();
+  if (options.on_loop_end) finish_on_main_thread_answering(app, options.on_loop_end);
   restart_into = app.restart_program();
   return code;
 }

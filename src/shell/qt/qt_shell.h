@@ -31,6 +31,9 @@ struct ShellOptions {
   WindowEventHandler on_window_event;
   SetupStep on_setup;
   SecondInstanceHandler on_second_instance;
+  // Runs once the event loop has ended, before the app and its windows are torn down; calls from
+  // other threads to the main thread are still answered while it runs.
+  std::function<void(App& app)> on_loop_end;
 };
 
 // Builds the shell and runs its event loop until the application exits; answers the exit code.
