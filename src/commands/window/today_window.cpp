@@ -53,15 +53,25 @@ bool NativeTodayWindowState::spawn(std::function<void()> work) {
     ++m_running_threads;
   }
   // The registry owns this state for the life of the application, so it outlives the thread.
-  start_thread([this, work = std::move(work)]() mutable {
-    work();
-    // Whatever the work held of the application is let go before shut_down may return.
-    work = nullptr;
-    std::lock_guard lock(m_threads_mutex);
-    --m_running_threads;
-    m_threads_ended.notify_all();
-  });
+  try {
+    start_thread([this, work = std::move(work)]() mutable {
+      work();
+      // Whatever the work held of the application is let go before shut_down may return.
+      work = nullptr;
+      thread_ended();
+    });
+  } catch (...) {
+    // A thread that never started must not hold up shut_down.
+    thread_ended();
+    throw;
+  }
   return true;
+}
+
+void NativeTodayWindowState::thread_ended() {
+  std::lock_guard lock(m_threads_mutex);
+  --m_running_threads;
+  m_threads_ended.notify_all();
 }
 
 bool NativeTodayWindowState::stopping() {

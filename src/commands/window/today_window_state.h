@@ -73,6 +73,8 @@ struct NativeTodayWindowState {
   ThreadStarter start_thread;
 
  private:
+  void thread_ended();
+
   std::mutex m_threads_mutex;
   std::condition_variable m_threads_ended;
   std::size_t m_running_threads = 0;
