@@ -98,9 +98,12 @@ describe('the docking today window', { timeout: 180000 }, () => {
     assert.equal(await invoke(today, 'schedule_today_window_auto_hide'), null);
     // The open answers as soon as the slide has started; the quit follows at once.
     assert.equal(await invoke(main, 'open_today_window', { view: 'today' }), null);
-    await main.evaluate(() => {
-      window.__QUORVEL__.invoke('window_close');
-    });
+    // The process may be gone before the evaluation answers.
+    await main
+      .evaluate(() => {
+        window.__QUORVEL__.invoke('window_close');
+      })
+      .catch(() => {});
     assert.deepEqual(await app.exited, { code: 0, signal: null });
   });
 });
