@@ -2,6 +2,7 @@
 
 #include <chrono>
 #include <condition_variable>
+#include <functional>
 #include <mutex>
 #include <thread>
 
@@ -339,6 +340,27 @@ TEST(TodayWindowRuntime, FocusBackOrACancelBeforeTheDelayEndsKeepsTheWindowExpan
   fixture.clock->advance(650ms);
   fixture.finish_slide();
   EXPECT_EQ(fixture.state_json(), state("right", true, false));
+}
+
+TEST(TodayWindowRuntime, AClosedWindowStaysHiddenWhenAPendingDelayedDockWakes) {
+  const std::vector<std::function<void(TodayWindowFixture&)>> schedules = {
+      // Hiding the focused window takes its focus away.
+      [](TodayWindowFixture& fixture) { fixture.window_event(shell::WindowEventKind::FocusLost); },
+      [](TodayWindowFixture& fixture) { fixture.ok("schedule_today_window_auto_hide"); },
+  };
+  for (const auto& schedule : schedules) {
+    TodayWindowFixture fixture;
+    fixture.open_and_settle();
+    const std::size_t placed = fixture.placements();
+    fixture.ok("close_today_window", Json::object(), "today-floating");
+    schedule(fixture);
+    ASSERT_EQ(fixture.await_sleep(), 650ms);
+    fixture.clock->advance(650ms);
+    fixture.threads.await_running(0);
+    EXPECT_FALSE(fixture.today()->visible);
+    EXPECT_EQ(fixture.placements(), placed);
+    EXPECT_EQ(fixture.state_json(), state("right", false, false));
+  }
 }
 
 TEST(TodayWindowRuntime, ADragStartStopsARunningSlideWhereItIs) {

@@ -59,6 +59,9 @@ void run_delayed_dock(shell::App& app, const std::shared_ptr<NativeTodayWindowSt
   if (state->stopping()) return;
   auto window = app.window(config::kTodayWindowLabel);
   if (!window) return;
+  // A closed window stays closed: placing it would show it again. Hiding the window also takes its
+  // focus away, which schedules this very dock.
+  if (const auto visible = window->is_visible(); visible && !visible.value()) return;
   if (focus_test) {
     // An unanswered focus question does not keep the window from docking.
     if (const auto focused = window->is_focused(); focused && focused.value()) return;
