@@ -8,6 +8,8 @@
 #include <type_traits>
 #include <utility>
 
+#include "helpers/result.h"
+
 namespace quorvel::shell::qt {
 
 bool on_main_thread();
@@ -20,12 +22,23 @@ auto call_on_main_thread(Work&& work) -> std::invoke_result_t<Work> {
   using Answer = std::invoke_result_t<Work>;
   if (on_main_thread()) return work();
   if constexpr (std::is_void_v<Answer>) {
-    QMetaObject::invokeMethod(QCoreApplication::instance(), std::forward<Work>(work), Qt::BlockingQueuedConnection);
+    if (QCoreApplication* application = QCoreApplication::instance()) {
+      QMetaObject::invokeMethod(application, std::forward<Work>(work), Qt::BlockingQueuedConnection);
+    }
   } else {
     std::optional<Answer> answer;
-    QMetaObject::invokeMethod(
-        QCoreApplication::instance(), [&answer, &work] { answer.emplace(work()); }, Qt::BlockingQueuedConnection);
-    return std::move(*answer);
+    if (QCoreApplication* application = QCoreApplication::instance()) {
+      QMetaObject::invokeMethod(
+          application, [&answer, &work] { answer.emplace(work()); }, Qt::BlockingQueuedConnection);
+    }
+    if (answer) return std::move(*answer);
+    // The application is gone (a worker thread woke while the process was ending): the call was
+    // dropped, so answer a failure or an empty value instead of reading an answer never given.
+    if constexpr (std::is_constructible_v<Answer, Error>) {
+      return Answer(fail("the application has ended"));
+    } else {
+      return Answer{};
+    }
   }
 }
 
