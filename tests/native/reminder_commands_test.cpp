@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "command_call.h"
 #include "reminder_fixtures.h"
 
 namespace quorvel::commands::reminder {
@@ -14,10 +15,7 @@ struct ReminderCommandFixture : ReminderFixture {
   ReminderCommandFixture() { register_commands(dispatcher); }
 
   Result<Json> call(const std::string& command, const Json& arguments) {
-    std::optional<Result<Json>> reply;
-    dispatcher.dispatch(CommandContext{app, app.add_window("main")}, command, arguments,
-                        [&reply](Result<Json> answer) { reply.emplace(std::move(answer)); });
-    return reply ? *reply : Result<Json>(fail("no reply"));
+    return testing::call_command(dispatcher, app, command, arguments);
   }
 
   CommandDispatcher dispatcher;

@@ -11,6 +11,7 @@
 #include "commands/window/today_window_docking.h"
 #include "commands/window/window_commands.h"
 #include "fake_clock.h"
+#include "command_call.h"
 #include "fake_shell.h"
 #include "log_capture.h"
 #include "startup.h"
@@ -88,13 +89,7 @@ struct TodayWindowFixture {
 
   Result<Json> call(const std::string& command, const Json& arguments = Json::object(),
                     const std::string& caller = "main") {
-    std::optional<Result<Json>> reply;
-    auto window = app.fake_window(caller);
-    if (!window) window = app.add_window(caller);
-    dispatcher.dispatch(CommandContext{app, window}, command, arguments,
-                        [&reply](Result<Json> answer) { reply.emplace(std::move(answer)); });
-    EXPECT_TRUE(reply) << command << " answered inline on the fake";
-    return reply ? *reply : Result<Json>(fail("no reply"));
+    return testing::call_command(dispatcher, app, command, arguments, caller);
   }
 
   void ok(const std::string& command, const Json& arguments = Json::object(), const std::string& caller = "main") {

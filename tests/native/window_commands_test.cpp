@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "commands/window/aux_window_state.h"
+#include "command_call.h"
 #include "fake_shell.h"
 #include "log_capture.h"
 
@@ -20,13 +21,7 @@ struct WindowCommandFixture {
   // The reply of one call made from the window labelled `caller`.
   Result<Json> call(const std::string& command, const Json& arguments = Json::object(),
                     const std::string& caller = "main") {
-    std::optional<Result<Json>> reply;
-    auto window = app.fake_window(caller);
-    if (!window) window = app.add_window(caller);
-    dispatcher.dispatch(CommandContext{app, window}, command, arguments,
-                        [&reply](Result<Json> answer) { reply.emplace(std::move(answer)); });
-    EXPECT_TRUE(reply) << command << " answered inline on the fake";
-    return reply ? *reply : Result<Json>(fail("no reply"));
+    return testing::call_command(dispatcher, app, command, arguments, caller);
   }
 
   FakeApp app;
