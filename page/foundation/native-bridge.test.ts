@@ -1,6 +1,7 @@
 import { afterEach, describe, expect, it, vi } from 'vitest';
 import * as bridge from './native-bridge';
 import { windowRoleOf } from './window-roles';
+import { installFakeNativeBridge } from '../test-support/fake-native-bridge';
 
 function shellRejectingWith(text: string, label = 'main') {
   const invoke = vi.fn(async () => Promise.reject(text));
@@ -115,24 +116,14 @@ describe('command failures', () => {
 
 describe('events', () => {
   it('delivers the payload of a native event and emits to all windows', async () => {
-    const handlers = new Map<string, (event: { event: string; payload: unknown }) => void>();
-    const emit = vi.fn(async () => {});
-    window.__QUORVEL__ = {
-      label: 'main',
-      invoke: (async () => null) as never,
-      listen: (async (name: string, handler: (event: { event: string; payload: unknown }) => void) => {
-        handlers.set(name, handler);
-        return () => handlers.delete(name);
-      }) as never,
-      emit,
-    };
+    const fake = installFakeNativeBridge();
     const received: string[][] = [];
     const stop = await bridge.onDeepLink((urls) => received.push(urls));
-    handlers.get('deep-link://new-url')!({ event: 'deep-link://new-url', payload: ['quorvel://action-link/abl_1', 7] });
+    fake.deliver('deep-link://new-url', ['quorvel://action-link/abl_1', 7]);
     expect(received).toEqual([['quorvel://action-link/abl_1']]);
     stop();
-    expect(handlers.size).toBe(0);
+    expect(fake.handlers.size).toBe(0);
     await bridge.emitToAllWindows('todo:cache-updated', { source: 'x' });
-    expect(emit).toHaveBeenCalledWith('todo:cache-updated', { source: 'x' });
+    expect(fake.emitted('todo:cache-updated')).toEqual([{ source: 'x' }]);
   });
 });

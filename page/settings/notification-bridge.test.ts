@@ -4,6 +4,7 @@ import { nextTick } from 'vue';
 import { startNotificationBridge } from './notification-bridge';
 import type { NotificationRecord } from './notification-record';
 import { useNotificationStore } from './notification-store';
+import { installFakeNativeBridge, type FakeNativeBridge } from '../test-support/fake-native-bridge';
 
 const record = (id: string, readAt: number | null = null): NotificationRecord => ({
   id,
@@ -15,33 +16,19 @@ const record = (id: string, readAt: number | null = null): NotificationRecord =>
   read_at: readAt,
 });
 
-let emitted: Array<[string, unknown]>;
-let handlers: Map<string, (event: { event: string; payload: unknown }) => void>;
+let bridge: FakeNativeBridge;
 
 beforeEach(() => {
   setActivePinia(createPinia());
   localStorage.clear();
-  emitted = [];
-  handlers = new Map();
-  window.__QUORVEL__ = {
-    label: 'main',
-    invoke: (async () => null) as never,
-    listen: (async (name: string, handler: (event: { event: string; payload: unknown }) => void) => {
-      handlers.set(name, handler);
-      return () => handlers.delete(name);
-    }) as never,
-    emit: async (name: string, payload?: unknown) => {
-      emitted.push([name, payload]);
-    },
-  };
+  bridge = installFakeNativeBridge();
 });
 
 afterEach(() => {
   delete window.__QUORVEL__;
 });
 
-const deliver = (name: string, payload: unknown = null) => handlers.get(name)!({ event: name, payload });
-const snapshots = () => emitted.filter(([name]) => name === 'quorvel:notification-snapshot').map(([, list]) => list);
+const snapshots = () => bridge.emitted('quorvel:notification-snapshot');
 
 describe('notification bridge of the main window', () => {
   it('answers snapshot requests, sends the list on every change and marks read on request', async () => {
@@ -51,27 +38,27 @@ describe('notification bridge of the main window', () => {
     store.setNotifications([record('a')]);
     const stop = await startNotificationBridge(store);
 
-    deliver('quorvel:notification-snapshot-request');
+    bridge.deliver('quorvel:notification-snapshot-request');
     expect(snapshots()).toEqual([[record('a')]]);
 
     store.addNotification(record('b'));
     await nextTick();
     expect(snapshots().at(-1)).toEqual([record('b'), record('a')]);
 
-    deliver('quorvel:notification-mark-read-request', 'a');
+    bridge.deliver('quorvel:notification-mark-read-request', 'a');
     await nextTick();
     expect(snapshots().at(-1)).toEqual([record('b'), record('a', 1700000900)]);
 
-    deliver('quorvel:notification-mark-read-request', 42);
+    bridge.deliver('quorvel:notification-mark-read-request', 42);
     await nextTick();
     expect(store.notifications.map((item) => item.read_at)).toEqual([null, 1700000900]);
 
     stop();
-    expect(handlers.size).toBe(0);
-    const count = emitted.length;
+    expect(bridge.handlers.size).toBe(0);
+    const count = bridge.calls.length;
     store.clearForLogout();
     await nextTick();
-    expect(emitted).toHaveLength(count);
+    expect(bridge.calls).toHaveLength(count);
     vi.useRealTimers();
   });
 
@@ -80,10 +67,10 @@ describe('notification bridge of the main window', () => {
     window.__QUORVEL__!.listen = (async (name: string, handler: (event: { event: string; payload: unknown }) => void) => {
       calls += 1;
       if (calls === 2) throw new Error('bridge gone');
-      handlers.set(name, handler);
-      return () => handlers.delete(name);
+      bridge.handlers.set(name, handler);
+      return () => bridge.handlers.delete(name);
     }) as never;
     await expect(startNotificationBridge(useNotificationStore())).rejects.toThrow('bridge gone');
-    expect(handlers.size).toBe(0);
+    expect(bridge.handlers.size).toBe(0);
   });
 });

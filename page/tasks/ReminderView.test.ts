@@ -2,6 +2,7 @@ import { flushPromises, mount, type VueWrapper } from '@vue/test-utils';
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import ReminderView from './ReminderView.vue';
 import type { TaskReminderPayload } from './task-reminder';
+import { installFakeNativeBridge } from '../test-support/fake-native-bridge';
 
 type Handler = (event: { event: string; payload: unknown }) => void;
 
@@ -39,21 +40,9 @@ beforeEach(() => {
   handlers = new Map();
   vi.spyOn(console, 'error').mockImplementation(() => {});
   Element.prototype.scrollTo = vi.fn() as never;
-  window.__QUORVEL__ = {
-    label: 'task-reminder',
-    invoke: (async (command: string, args?: unknown) => {
-      calls.push(['invoke', command, args]);
-      return null;
-    }) as never,
-    listen: (async (name: string, handler: Handler) => {
-      calls.push(['listen', name]);
-      handlers.set(name, handler);
-      return () => handlers.delete(name);
-    }) as never,
-    emit: async (name: string, payload?: unknown) => {
-      calls.push(['emit', name, payload]);
-    },
-  };
+  const fake = installFakeNativeBridge('task-reminder');
+  calls = fake.calls;
+  handlers = fake.handlers;
 });
 
 afterEach(() => {
