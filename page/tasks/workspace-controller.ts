@@ -160,10 +160,10 @@ export class WorkspaceController implements WorkspaceCollaborator {
     });
   }
 
-  /** The full load from the service; only the newest load touches the store. */
+  /** The full load from the service; only the newest load touches the store, the cache and the reminder list. */
   async syncTaskBoardRemoteInBackground(): Promise<void> {
     if (!getToken()) return;
-    const generation = ++this.generation;
+    const generation = this.startGeneration();
     this.store.taskBoardRemoteLoading = true;
     this.store.taskBoardRemoteError = '';
     try {
@@ -214,7 +214,15 @@ export class WorkspaceController implements WorkspaceCollaborator {
     });
   }
 
+  /** Starts a new load generation; any load still running loses its right to apply. */
+  private startGeneration(): number {
+    this.generation += 1;
+    return this.generation;
+  }
+
   resetForUser(userId: string | null): void {
+    // A load started for the previous session must not land in the new user's store or cache.
+    this.startGeneration();
     this.stopTodoCacheSync();
     // The reset must not land on the new user's saved snapshot.
     setWorkspaceSnapshotUser(null);
@@ -225,6 +233,7 @@ export class WorkspaceController implements WorkspaceCollaborator {
   }
 
   clearForLogout(): void {
+    this.startGeneration();
     this.stopTodoCacheSync();
     setWorkspaceSnapshotUser(null);
     this.store.$patch((state) => Object.assign(state, initialWorkspaceState()));

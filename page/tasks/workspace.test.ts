@@ -89,6 +89,38 @@ describe('full load', () => {
     expect(readCachedTodos().map((item) => item.id)).toEqual([B]);
   });
 
+  it.each([
+    [
+      'a sign-out',
+      (controller: WorkspaceController) => {
+        localStorage.setItem(AUTH_SESSION_KEY, JSON.stringify({ token: null, user: null }));
+        controller.clearForLogout();
+      },
+    ],
+    [
+      'a sign-in of another user',
+      (controller: WorkspaceController) => {
+        localStorage.setItem(AUTH_SESSION_KEY, JSON.stringify({ token: 't2', user: { id: 'u2' } }));
+        controller.resetForUser('u2');
+      },
+    ],
+  ])('a load overtaken by %s leaves the store, the cache and the reminder list alone', async (_name, switchSession) => {
+    const store = useWorkspaceStore();
+    let release: () => void = () => undefined;
+    const api = fakeApi([]);
+    api.listTodos = vi.fn(() => new Promise<ServicePage<ServiceTodo>>((resolve) => (release = () => resolve(page([todo(A)])))));
+    const controller = new WorkspaceController(store, { api });
+    const load = controller.syncTaskBoardRemoteInBackground();
+    switchSession(controller);
+    release();
+    await load;
+    await flush();
+    expect(store.tasks).toEqual([]);
+    expect(store.taskBoardRemoteLoading).toBe(false);
+    expect(readCachedTodos()).toEqual([]);
+    expect(sentLists()).toEqual([]);
+  });
+
   it('a failure is reported on the store; without a token nothing is asked', async () => {
     const store = useWorkspaceStore();
     const api = fakeApi([]);
