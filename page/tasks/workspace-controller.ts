@@ -160,7 +160,10 @@ export class WorkspaceController implements WorkspaceCollaborator {
     });
   }
 
-  /** The full load from the service; only the newest load touches the store, the cache and the reminder list. */
+  /**
+   * The full load from the service; only the newest load touches the store, the cache and the
+   * reminder list, and only its failure is reported (an overtaken load resolves quietly).
+   */
   async syncTaskBoardRemoteInBackground(): Promise<void> {
     if (!getToken()) return;
     const generation = this.startGeneration();
@@ -188,7 +191,8 @@ export class WorkspaceController implements WorkspaceCollaborator {
       mergeCachedRepeatOccurrences(folded.filter(isOccurrence), 'remote-sync');
       void syncNativeReminders(readCachedTodos(), this.currentUserId());
     } catch (error) {
-      if (generation === this.generation) this.store.taskBoardRemoteError = errorText(error) || SYNC_FAILED_TEXT;
+      if (generation !== this.generation) return;
+      this.store.taskBoardRemoteError = errorText(error) || SYNC_FAILED_TEXT;
       throw error;
     } finally {
       if (generation === this.generation) this.store.taskBoardRemoteLoading = false;

@@ -121,6 +121,24 @@ describe('full load', () => {
     expect(sentLists()).toEqual([]);
   });
 
+  it('the failure of an overtaken load is not reported over the newer load', async () => {
+    const store = useWorkspaceStore();
+    let fail: () => void = () => undefined;
+    const api = fakeApi([todo(B)]);
+    const answers = api.listParticipatingTodos;
+    api.listParticipatingTodos = vi
+      .fn()
+      .mockImplementationOnce(() => new Promise((_resolve, reject) => (fail = () => reject(new Error('网络异常')))))
+      .mockImplementation(answers);
+    const controller = new WorkspaceController(store, { api });
+    const first = controller.refreshTaskBoardRepeatOccurrences();
+    await controller.syncTaskBoardRemoteInBackground();
+    fail();
+    await first;
+    expect(store.taskBoardRemoteError).toBe('');
+    expect(store.tasks.map((task) => task.id)).toEqual([B]);
+  });
+
   it('a failure is reported on the store; without a token nothing is asked', async () => {
     const store = useWorkspaceStore();
     const api = fakeApi([]);
