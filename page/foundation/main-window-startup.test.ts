@@ -279,6 +279,21 @@ describe('sign-in state', () => {
     expect(workspace.calls).toEqual(expect.arrayContaining(['resetForUser:u7', 'load:auth-login']));
     expect(notifications.calls).toContain('start:new-token');
   });
+
+  it('the workspace is reset after the session record names the new user, so it reads the cache of that user', async () => {
+    stubService({ me: () => ({ status: 200, body: { code: 0, data: null } }), events: [] });
+    const sessionUserAtReset: unknown[] = [];
+    const workspace = {
+      ...fakeWorkspace(),
+      resetForUser: () => {
+        const session = JSON.parse(localStorage.getItem('quorvel-tandel.auth') ?? 'null') as { user?: { id?: string } } | null;
+        sessionUserAtReset.push(session?.user?.id ?? null);
+      },
+    };
+    const { bus } = await start({ path: '/login', workspace });
+    new AuthService(useAuthStore, bus).applyAuthResponse({ token: 'new-token', user: { id: 'u7', phone_bound: true } });
+    expect(sessionUserAtReset).toEqual(['u7']);
+  });
 });
 
 describe('deep links', () => {

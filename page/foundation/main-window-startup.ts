@@ -224,6 +224,10 @@ export function startMainWindow(options: MainWindowStartupOptions): () => void {
   stops.push(
     bus.on('auth:login', ({ token }) => {
       auth.setToken(token);
+      // The to-do cache and the workspace snapshot find their user in the persisted session
+      // record, which the store writes back only on its next flush: write it now, or the reset
+      // below reads the signed-out (empty) cache and saves the new user's board without its tasks.
+      auth.$persist();
       workspace?.resetForUser(auth.userId);
       workspace?.loadTaskBoard('auth-login');
     }),
