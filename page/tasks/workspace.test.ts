@@ -249,6 +249,16 @@ describe('native reminder list', () => {
     ]);
   });
 
+  it.each(['today-floating', 'task-reminder'])('is never sent from the %s window', async (label) => {
+    window.__QUORVEL__ = { label, invoke, emit: vi.fn(async () => undefined), listen: vi.fn() } as never;
+    upsertCachedTodo(todo(A), 'today-memo');
+    const controller = new WorkspaceController(useWorkspaceStore());
+    controller.syncCachedTodosToNative();
+    controller.clearNativeReminders();
+    await flush();
+    expect(sentLists()).toEqual([]);
+  });
+
   it('is sent in order, one call after another, and empty on sign-out', async () => {
     const order: string[] = [];
     invoke.mockImplementation(async (_command: string, args: { todos: unknown[] }) => {
