@@ -1,6 +1,6 @@
 // Reminder options: what the page offers, what the service stores, and the settings' default lead.
 import { validSeconds } from './schedule-rule';
-import type { ReminderType } from './task-vocabulary';
+import { ownEntry, type ReminderType } from './task-vocabulary';
 
 export interface ServiceReminder {
   method: string;
@@ -23,7 +23,7 @@ export function reminderToService(type: ReminderType, dueAt: unknown, now = nowS
     const due = validSeconds(dueAt);
     return due === null ? null : { method: 'app', remind_at: due };
   }
-  const lead = LEAD_SECONDS[type];
+  const lead = ownEntry(LEAD_SECONDS, type);
   return lead === undefined ? null : { method: 'app', remind_at: now + lead };
 }
 

@@ -4,6 +4,7 @@ import {
   MONTH_ORDINAL_LABELS,
   REPEAT_UNIT_LABELS,
   WEEKDAY_LABELS,
+  ownEntry,
   repeatLabel,
   type MonthOrdinal,
   type RepeatType,
@@ -107,15 +108,15 @@ const wholeOr = (value: unknown, fallback: number) => {
 /** The one-line summary, e.g. "每 1 月，15 日，重复 10 次". */
 export function repeatSummary(type: RepeatType | string, rule?: RepeatRule | null): string {
   if (!rule || !RULE_TYPES.includes(type as RepeatType)) return repeatLabel(type);
-  const unitLabel = REPEAT_UNIT_LABELS[rule.unit as RepeatUnit] ?? REPEAT_UNIT_LABELS.day;
+  const unitLabel = ownEntry(REPEAT_UNIT_LABELS, rule.unit) ?? REPEAT_UNIT_LABELS.day;
   let text = `每 ${roundedAtLeastOne(rule.interval ?? 1)} ${unitLabel}`;
   if (rule.unit === 'week') {
-    const labels = (rule.weekdays ?? []).map((day) => WEEKDAY_LABELS[day]).filter(Boolean);
+    const labels = (rule.weekdays ?? []).map((day) => ownEntry(WEEKDAY_LABELS, day)).filter((label) => label !== undefined);
     text += `，${labels.length > 0 ? labels.join('、') : WEEKDAY_LABELS['1']}`;
   } else if (rule.unit === 'month') {
     if (rule.monthMode === 'weekday') {
-      const ordinal = MONTH_ORDINAL_LABELS[rule.monthOrdinal] ?? MONTH_ORDINAL_LABELS['1'];
-      text += `，${ordinal}${WEEKDAY_LABELS[rule.monthWeekday] ?? WEEKDAY_LABELS['1']}`;
+      const ordinal = ownEntry(MONTH_ORDINAL_LABELS, rule.monthOrdinal) ?? MONTH_ORDINAL_LABELS['1'];
+      text += `，${ordinal}${ownEntry(WEEKDAY_LABELS, rule.monthWeekday) ?? WEEKDAY_LABELS['1']}`;
     } else {
       text += `，${clamp(wholeOr(rule.monthDate, 1), 1, 31)} 日`;
     }
@@ -263,7 +264,7 @@ export function repeatFromService(value: unknown): { repeatType: RepeatType; rep
       weekdays: weekdays.length > 0 ? weekdays : ['1'],
       monthMode: inner.month_mode === 'weekday' ? 'weekday' : 'date',
       monthDate: positiveNumber(firstOf(inner.month_days)) ?? 1,
-      monthOrdinal: (ordinal in MONTH_ORDINAL_LABELS ? ordinal : '1') as MonthOrdinal,
+      monthOrdinal: (ownEntry(MONTH_ORDINAL_LABELS, ordinal) !== undefined ? ordinal : '1') as MonthOrdinal,
       monthWeekday,
       yearMonth: Math.min(12, yearMonth),
       yearDate: Math.min(31, yearDate),

@@ -2,7 +2,7 @@ import { describe, expect, it } from 'vitest';
 import { completeSchedule } from './schedule-rule';
 import { repeatFromService, repeatRuleForDate, repeatRuleOnTypeChange, repeatRuleToService, repeatSummary, type RepeatRule } from './repeat-rule';
 import { reminderFromService, reminderToService, reminderTypeForLeadMinutes } from './reminder-option';
-import { isServiceId, makeLocalId, normalizeReminderType, reminderLabel, repeatLabel } from './task-vocabulary';
+import { isRepeatType, isServiceId, makeLocalId, normalizeReminderType, reminderLabel, repeatLabel } from './task-vocabulary';
 
 const local = (year: number, month: number, day: number, hour = 0, minute = 0) =>
   Math.floor(new Date(year, month - 1, day, hour, minute).getTime() / 1000);
@@ -22,6 +22,18 @@ describe('ids and vocabularies', () => {
     expect(normalizeReminderType('2hours')).toBe('due');
     expect(reminderLabel('x')).toBe('到期提醒');
     expect(repeatLabel('fortnightly')).toBe('单次');
+  });
+  it('does not take the names of inherited object methods for words', () => {
+    expect(normalizeReminderType('constructor')).toBe('due');
+    expect(reminderLabel('toString')).toBe('到期提醒');
+    expect(repeatLabel('constructor')).toBe('单次');
+    expect(isRepeatType('hasOwnProperty')).toBe(false);
+    expect(reminderToService('constructor' as never, null, 1000)).toBeNull();
+    const read = repeatFromService({ repeat_type: 'custom', repeat_rule: { unit: 'month', month_mode: 'weekday', month_ordinal: 'constructor', month_weekday: 'toString' } });
+    expect(read.repeatRule).toMatchObject({ monthOrdinal: '1' });
+    expect(repeatSummary(read.repeatType, read.repeatRule)).toBe('每 1 月，第1个周一');
+    expect(repeatSummary('custom', rule({ unit: 'week', weekdays: ['valueOf', '2'] }))).toBe('每 1 周，周二');
+    expect(repeatSummary('custom', rule({ unit: 'toString' as never }))).toBe('每 1 天');
   });
 });
 

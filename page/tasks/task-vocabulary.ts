@@ -1,6 +1,14 @@
 // The fixed words of a task: priorities, statuses, groups, reminder and repeat options, and the
 // labels the views show for them.
 
+/**
+ * The entry of a word table for a key given from outside, or undefined. Only the table's own keys
+ * count: "constructor" or "toString" must not find the object's inherited methods.
+ */
+export function ownEntry<T>(table: Readonly<Record<string, T>>, key: unknown): T | undefined {
+  return typeof key === 'string' && Object.prototype.hasOwnProperty.call(table, key) ? table[key] : undefined;
+}
+
 export type TaskPriority = 'high' | 'medium' | 'low';
 export const TASK_PRIORITIES: readonly TaskPriority[] = ['high', 'medium', 'low'];
 export const PRIORITY_LABELS: Record<TaskPriority, string> = { high: '高', medium: '中', low: '低' };
@@ -31,7 +39,7 @@ export const REMINDER_LABELS: Record<ReminderType, string> = {
 export const REMINDER_TYPES = Object.keys(REMINDER_LABELS) as ReminderType[];
 
 export function normalizeReminderType(value: unknown): ReminderType {
-  return typeof value === 'string' && value in REMINDER_LABELS ? (value as ReminderType) : 'due';
+  return ownEntry(REMINDER_LABELS, value) !== undefined ? (value as ReminderType) : 'due';
 }
 
 export function reminderLabel(value: unknown): string {
@@ -51,7 +59,7 @@ export const REPEAT_LABELS: Record<RepeatType, string> = {
 export const REPEAT_TYPES = Object.keys(REPEAT_LABELS) as RepeatType[];
 
 export function isRepeatType(value: unknown): value is RepeatType {
-  return typeof value === 'string' && value in REPEAT_LABELS;
+  return ownEntry(REPEAT_LABELS, value) !== undefined;
 }
 
 export function repeatLabel(value: unknown): string {
