@@ -100,8 +100,11 @@ const roundedAtLeastOne = (value: unknown) => {
   const number = Math.round(Number(value));
   return Number.isFinite(number) ? Math.max(1, number) : 1;
 };
+/** A field given as a number or numeric text; absent and blank values are not 0 but missing. */
+const numberOrNaN = (value: unknown) =>
+  typeof value === 'number' ? value : typeof value === 'string' && value.trim() !== '' ? Number(value) : NaN;
 const wholeOr = (value: unknown, fallback: number) => {
-  const number = Math.round(Number(value));
+  const number = Math.round(numberOrNaN(value));
   return Number.isFinite(number) ? number : fallback;
 };
 
@@ -150,8 +153,8 @@ function serviceEnds(rule: RepeatRule): ServiceRepeatEnds {
 }
 
 /** The service's weekday number: Monday 1 .. Sunday 7. */
-function serviceWeekday(text: string): number {
-  const number = Number(text);
+function serviceWeekday(text: unknown): number {
+  const number = numberOrNaN(text);
   if (!Number.isInteger(number) || number < 0 || number > 7) return 1;
   return number === 0 ? 7 : number;
 }

@@ -99,6 +99,13 @@ describe('repeat rule to the service', () => {
     expect(repeatRuleToService('weekly', null, null)?.repeat_rule.weekdays).toEqual([1]);
     expect(repeatRuleToService('single', rule({}), wednesday)).toBeNull();
   });
+  it('an absent or blank day, month or weekday falls back to the start, not to 1 or Sunday', () => {
+    expect(repeatRuleToService('monthly', rule({ unit: 'month', monthDate: null as never }), wednesday)?.repeat_rule.month_days).toEqual([17]);
+    expect(repeatRuleToService('yearly', rule({ unit: 'year', yearMonth: '' as never, yearDate: undefined as never }), wednesday)?.repeat_rule)
+      .toMatchObject({ months: [3], month_days: [17] });
+    expect(repeatRuleToService('custom', rule({ unit: 'month', monthMode: 'weekday', monthWeekday: '' }), wednesday)?.repeat_rule.month_weekday).toBe(1);
+    expect(repeatRuleToService('custom', rule({ unit: 'month', monthMode: 'weekday', monthWeekday: '6' }), wednesday)?.repeat_rule.month_weekday).toBe(6);
+  });
   it('a custom rule in weeks goes with every page field and its ends', () => {
     const sent = repeatRuleToService('custom', rule({ unit: 'week', weekdays: ['1', '3'], endMode: 'count', endCount: 4 }), wednesday);
     expect(sent?.repeat_type).toBe('custom');
