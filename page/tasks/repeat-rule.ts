@@ -205,7 +205,9 @@ export function repeatRuleToService(
   }
   if (type === 'daily') return { repeat_type: 'daily', repeat_rule: { interval: 1, ends } };
   // A custom rule in days or weeks goes as the page wrote it; the request turns its names to snake case.
-  return { repeat_type: 'custom', repeat_rule: { ...rule, weekdays: [...rule.weekdays], ends } };
+  if (type === 'custom') return { repeat_type: 'custom', repeat_rule: { ...rule, weekdays: [...rule.weekdays], ends } };
+  // A word the page does not know matches no branch: it shows as "单次" and is sent as no rule.
+  return null;
 }
 
 const SERVICE_REPEAT_TYPES: readonly RepeatType[] = ['daily', 'weekly', 'monthly', 'yearly', 'workday', 'custom'];

@@ -98,6 +98,8 @@ describe('repeat rule to the service', () => {
     expect(repeatRuleToService('weekly', null, local(2027, 3, 21, 9))?.repeat_rule.weekdays).toEqual([7]);
     expect(repeatRuleToService('weekly', null, null)?.repeat_rule.weekdays).toEqual([1]);
     expect(repeatRuleToService('single', rule({}), wednesday)).toBeNull();
+    expect(repeatRuleToService('hourly' as never, null, wednesday)).toBeNull();
+    expect(repeatRuleToService('hourly' as never, rule({ unit: 'week' }), wednesday)).toBeNull();
   });
   it('an absent or blank day, month or weekday falls back to the start, not to 1 or Sunday', () => {
     expect(repeatRuleToService('monthly', rule({ unit: 'month', monthDate: null as never }), wednesday)?.repeat_rule.month_days).toEqual([17]);
