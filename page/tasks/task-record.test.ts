@@ -136,6 +136,10 @@ describe('create and patch bodies', () => {
     });
     expect(createTodoBody('x', { status: '阻塞中', reminderType: 'today-18' }, null, now)).not.toHaveProperty('reminder');
     expect(createTodoBody('x', { status: '阻塞中' }, null, now).manual_status).toBe('blocked');
+    expect(createTodoBody('x', { subtasks: [{ title: ' ', name: ' b ' }, { title: 7 as never }, { name: 'c' }] }, null, now).subtasks).toEqual([
+      { name: 'b' },
+      { name: 'c' },
+    ]);
   });
 
   it('a patch sends only the changed fields, recomputing the schedule and the due reminder', () => {

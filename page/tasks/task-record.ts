@@ -312,7 +312,7 @@ export function createTodoBody(title: string, fields: TaskDraftFields = {}, grou
   const reminder = reminderToService(fields.reminderType ?? 'due', schedule.dueAt, now);
   if (reminder) body.reminder = reminder;
   const subtasks = (fields.subtasks ?? [])
-    .map((subtask) => (subtask.title ?? subtask.name ?? '').trim())
+    .map((subtask) => text(subtask?.title).trim() || text(subtask?.name).trim())
     .filter((name) => name !== '')
     .map((name) => ({ name }));
   if (subtasks.length > 0) body.subtasks = subtasks;
