@@ -231,8 +231,10 @@ function weekdayText(value: unknown): string {
   return text === '7' ? '0' : text;
 }
 
-function utcDateText(seconds: number): string {
-  return new Date(seconds * 1000).toISOString().slice(0, 10);
+// Null past the range a Date can hold (a service that sent milliseconds, say), where toISOString throws.
+function utcDateText(seconds: number): string | null {
+  const date = new Date(seconds * 1000);
+  return Number.isNaN(date.getTime()) ? null : date.toISOString().slice(0, 10);
 }
 
 /** The page's repeat type and rule from a service to-do's repeat rule. */
@@ -274,7 +276,7 @@ export function repeatFromService(value: unknown): { repeatType: RepeatType; rep
       yearMonth: Math.min(12, yearMonth),
       yearDate: Math.min(31, yearDate),
       endMode: ends.type === 'count' ? 'count' : ends.type === 'until' ? 'date' : 'never',
-      endDate: untilAt !== null ? utcDateText(untilAt) : DEFAULT_REPEAT_END_DATE,
+      endDate: (untilAt !== null ? utcDateText(untilAt) : null) ?? DEFAULT_REPEAT_END_DATE,
       endCount: positiveNumber(ends.count) ?? 1,
     },
   };

@@ -139,6 +139,10 @@ describe('repeat rule from the service', () => {
     const counted = repeatFromService({ repeat_type: 'monthly', repeat_rule: { month_days: [15], ends: { type: 'count', count: 10 } } });
     expect(counted.repeatRule).toMatchObject({ unit: 'month', monthDate: 15, yearDate: 15, endMode: 'count', endCount: 10, interval: 1, weekdays: ['1'] });
   });
+  it('an end time past what a date can hold reads as the default end date instead of throwing', () => {
+    const read = repeatFromService({ repeat_type: 'monthly', repeat_rule: { ends: { type: 'until', until_at: 1.8e15 } } });
+    expect(read.repeatRule).toMatchObject({ endMode: 'date', endDate: '2026-06-01' });
+  });
   it('a custom weekly rule written by the page reads back the same', () => {
     const written = rule({ unit: 'week', weekdays: ['1', '0'], interval: 2 });
     const sent = repeatRuleToService('custom', written, local(2027, 3, 17))!;
