@@ -261,6 +261,47 @@ describe('notification socket', () => {
     socket.stop();
   });
 
+  it.each([
+    ['while the list is loading', false],
+    ['while the socket is still connecting', true],
+  ])('a stop %s leaves no socket, timer or state behind', async (_moment, listLoaded) => {
+    vi.useFakeTimers();
+    let releaseList: (list: NotificationRecord[]) => void = () => {};
+    const socket = new NotificationSocket({
+      store,
+      loadTaskBoard: (reason) => loads.push(reason),
+      listNotifications: () => new Promise((resolve) => (releaseList = resolve)),
+      openReminderWindow: () => (opened += 1),
+      connect: (url) => {
+        const fake = new FakeSocket(url);
+        sockets.push(fake);
+        return fake;
+      },
+      socketUrl: (token) => token,
+    });
+    socket.start('tok');
+    if (listLoaded) {
+      releaseList([]);
+      await settle();
+    }
+    socket.stop();
+    releaseList([record('late')]);
+    await settle();
+    for (const late of sockets) {
+      expect(late.closed).toBe(true);
+      late.open();
+      late.send(record('pushed'));
+      late.drop();
+    }
+    await settle();
+    expect(sockets).toHaveLength(listLoaded ? 1 : 0);
+    expect(store.socketState).toBe('disconnected');
+    expect(store.reconnectAttempt).toBe(0);
+    expect(store.notifications).toEqual([]);
+    expect(opened).toBe(0);
+    expect(vi.getTimerCount()).toBe(0);
+  });
+
   it('an older list answer arriving after a newer one does not replace it', async () => {
     const pending: Array<(list: NotificationRecord[]) => void> = [];
     const socket = new NotificationSocket({
