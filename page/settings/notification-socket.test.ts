@@ -1,7 +1,7 @@
 import { createPinia, setActivePinia } from 'pinia';
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import type { NotificationRecord } from './notification-record';
-import { NotificationSocket, notificationSocketUrl, reconnectDelay, type SocketConnection } from './notification-socket';
+import { NotificationSocket, notificationSocketUrl, reconnectDelay, type NotificationSocketOptions, type SocketConnection } from './notification-socket';
 import { useNotificationStore, type NotificationStore } from './notification-store';
 
 class FakeSocket implements SocketConnection {
@@ -43,7 +43,7 @@ let listCalls: number;
 let opened: number;
 let loads: string[];
 
-function createSocket() {
+function createSocket(overrides: Partial<NotificationSocketOptions> = {}) {
   return new NotificationSocket({
     store,
     loadTaskBoard: (reason) => loads.push(reason),
@@ -58,7 +58,18 @@ function createSocket() {
       return socket;
     },
     socketUrl: (token) => `ws://service/ws?token=${token}`,
+    ...overrides,
   });
+}
+
+// A socket whose list requests wait until the test releases them; the socket address is the token.
+function createSocketWithHeldLists() {
+  const held = { release: (_list: NotificationRecord[]) => {} };
+  const socket = createSocket({
+    listNotifications: () => new Promise((resolve) => (held.release = resolve)),
+    socketUrl: (token) => token,
+  });
+  return { socket, held };
 }
 
 const settle = async () => {
@@ -221,32 +232,20 @@ describe('notification socket', () => {
 
   it('ignores the messages, closes and list answers of an old generation', async () => {
     vi.useFakeTimers();
-    let releaseList: (list: NotificationRecord[]) => void = () => {};
-    const socket = new NotificationSocket({
-      store,
-      loadTaskBoard: (reason) => loads.push(reason),
-      listNotifications: () => new Promise((resolve) => (releaseList = resolve)),
-      openReminderWindow: () => (opened += 1),
-      connect: (url) => {
-        const fake = new FakeSocket(url);
-        sockets.push(fake);
-        return fake;
-      },
-      socketUrl: (token) => token,
-    });
+    const { socket, held } = createSocketWithHeldLists();
     socket.start('first');
-    const firstList = releaseList;
+    const firstList = held.release;
     socket.start('second');
     firstList([record('stale')]);
     await settle();
     expect(store.notifications).toEqual([]);
-    releaseList([]);
+    held.release([]);
     await settle();
     expect(sockets.map((item) => item.url)).toEqual(['second']);
 
     const old = sockets[0]!;
     socket.start('third');
-    releaseList([]);
+    held.release([]);
     await settle();
     expect(old.closed).toBe(true);
     old.send(record('late'));
@@ -266,26 +265,14 @@ describe('notification socket', () => {
     ['while the socket is still connecting', true],
   ])('a stop %s leaves no socket, timer or state behind', async (_moment, listLoaded) => {
     vi.useFakeTimers();
-    let releaseList: (list: NotificationRecord[]) => void = () => {};
-    const socket = new NotificationSocket({
-      store,
-      loadTaskBoard: (reason) => loads.push(reason),
-      listNotifications: () => new Promise((resolve) => (releaseList = resolve)),
-      openReminderWindow: () => (opened += 1),
-      connect: (url) => {
-        const fake = new FakeSocket(url);
-        sockets.push(fake);
-        return fake;
-      },
-      socketUrl: (token) => token,
-    });
+    const { socket, held } = createSocketWithHeldLists();
     socket.start('tok');
     if (listLoaded) {
-      releaseList([]);
+      held.release([]);
       await settle();
     }
     socket.stop();
-    releaseList([record('late')]);
+    held.release([record('late')]);
     await settle();
     for (const late of sockets) {
       expect(late.closed).toBe(true);
