@@ -167,7 +167,10 @@ export function repeatRuleToService(
 ): ServiceRepeatRule | null {
   if (type === 'single') return null;
   const start = typeof startSeconds === 'number' && startSeconds > 0 ? new Date(startSeconds * 1000) : null;
-  const rule = taskRule ?? repeatRuleForDate(startSeconds, type === 'yearly' ? 'year' : type === 'monthly' ? 'month' : 'day');
+  // A rule left over from an earlier monthly, yearly or custom choice says nothing about a daily,
+  // workday or weekly task: its unit would otherwise send a daily change as monthly.
+  const ownRule = RULE_TYPES.includes(type) ? taskRule : null;
+  const rule = ownRule ?? repeatRuleForDate(startSeconds, type === 'yearly' ? 'year' : type === 'monthly' ? 'month' : 'day');
   const interval = roundedAtLeastOne(rule.interval);
   const ends = serviceEnds(rule);
   const startDay = (start ?? new Date()).getDate();

@@ -97,6 +97,13 @@ describe('repeat rule to the service', () => {
     ['weekly', null, { repeat_type: 'weekly', repeat_rule: { interval: 1, weekdays: [3], ends: { type: 'never' } } }],
     ['daily', rule({ endMode: 'date', endDate: '2026-02-30' }), { repeat_type: 'daily', repeat_rule: { interval: 1, ends: { type: 'never' } } }],
   ] as const)('%s %j', (type, value, expected) => expect(repeatRuleToService(type, value, wednesday)).toEqual(expected));
+  it.each([
+    ['daily', rule({ unit: 'month', monthDate: 15, endMode: 'count', endCount: 4 }), { repeat_type: 'daily', repeat_rule: { interval: 1, ends: { type: 'never' } } }],
+    ['daily', rule({ unit: 'year', yearMonth: 6, yearDate: 1 }), { repeat_type: 'daily', repeat_rule: { interval: 1, ends: { type: 'never' } } }],
+    ['workday', rule({ unit: 'month', monthMode: 'weekday' }), { repeat_type: 'weekly', repeat_rule: { interval: 1, weekdays: [1, 2, 3, 4, 5], ends: { type: 'never' } } }],
+    ['weekly', rule({ unit: 'year' }), { repeat_type: 'weekly', repeat_rule: { interval: 1, weekdays: [3], ends: { type: 'never' } } }],
+  ] as const)('a %s task ignores a rule left over from another type %j', (type, value, expected) =>
+    expect(repeatRuleToService(type, value, wednesday)).toEqual(expected));
   it('a Sunday start repeats weekly on 7; a single task sends no rule', () => {
     expect(repeatRuleToService('weekly', null, local(2027, 3, 21, 9))?.repeat_rule.weekdays).toEqual([7]);
     expect(repeatRuleToService('weekly', null, null)?.repeat_rule.weekdays).toEqual([1]);
