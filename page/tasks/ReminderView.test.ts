@@ -143,7 +143,7 @@ describe('card stack', () => {
     expect(wrapper!.get('.reminder-stack').attributes('data-scrolling')).toBe('false');
   });
 
-  it('a new batch replaces the reminders, collapses the stack and closes the menu; an empty one changes nothing', async () => {
+  it('a new batch adds its reminders on top of the unanswered ones, collapses the stack and closes the menu; an empty one changes nothing', async () => {
     await mountView();
     await deliver('quorvel:reminder-set-payload', [1, 2, 3, 4].map((n) => reminder(n)));
     await click('[data-action="toggle-overflow"]');
@@ -152,10 +152,21 @@ describe('card stack', () => {
     expect(cardIds()).toHaveLength(4);
     expect(wrapper!.find('[role="menu"]').exists()).toBe(true);
 
-    await deliver('quorvel:reminder-set-payload', [reminder(7), { id: 'broken' }]);
-    expect(cardIds()).toEqual(['task:todo-7:start:1700000000']);
+    await deliver('quorvel:reminder-set-payload', [reminder(7), { id: 'broken' }, reminder(2)]);
     expect(wrapper!.find('[role="menu"]').exists()).toBe(false);
-    expect(wrapper!.find('[data-action="toggle-overflow"]').exists()).toBe(false);
+    expect(wrapper!.get('[data-action="toggle-overflow"]').text()).toBe('还有 2 条任务提醒');
+    await click('[data-action="toggle-overflow"]');
+    expect(cardIds()).toEqual([7, 1, 2, 3, 4].map((n) => `task:todo-${n}:start:1700000000`));
+  });
+
+  it('a reminder closed or snoozed here stays gone when the last batch is delivered again', async () => {
+    await mountView();
+    const batch = [1, 2, 3].map((n) => reminder(n));
+    await deliver('quorvel:reminder-set-payload', batch);
+    await click('[data-action="close"]', 'task:todo-1:start:1700000000');
+    await click('[data-action="snooze-10"]', 'task:todo-2:start:1700000000');
+    await deliver('quorvel:reminder-set-payload', batch);
+    expect(cardIds()).toEqual(['task:todo-3:start:1700000000']);
   });
 
   it('a sign-out in the main window takes the reminders off the screen', async () => {
@@ -286,14 +297,20 @@ describe('collaboration cards', () => {
     expect(cardIds()).toEqual(['collaboration:b']);
   });
 
-  it('"查看任务" marks it read and focuses the main window without hiding', async () => {
+  it('"查看任务" marks it read and focuses the main window; the window hides only when no card is left', async () => {
     await mountView();
-    await deliver('quorvel:notification-snapshot', [notification('a')]);
-    await click('[data-action="view-task"]');
+    await deliver('quorvel:reminder-set-payload', [reminder(1)]);
+    await deliver('quorvel:notification-snapshot', [notification('a'), notification('b')]);
+    await click('[data-action="view-task"]', 'collaboration:a');
     expect(emitted('quorvel:notification-mark-read-request')).toEqual(['a']);
-    expect(cardIds()).toEqual([]);
+    expect(cardIds()).toEqual(['task:todo-1:start:1700000000', 'collaboration:b']);
     expect(invoked('focus_main_window')).toHaveLength(1);
     expect(invoked('hide_reminder_window')).toEqual([]);
     expect(wrapper!.get('[role="status"]').text()).toBe('已定位任务：协作 a');
+
+    await click('[data-action="close"]', 'task:todo-1:start:1700000000');
+    await click('[data-action="view-task"]', 'collaboration:b');
+    expect(cardIds()).toEqual([]);
+    expect(invoked('hide_reminder_window')).toHaveLength(1);
   });
 });

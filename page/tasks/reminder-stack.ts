@@ -21,6 +21,27 @@ export function reminderCards(reminders: readonly TaskReminderPayload[], notices
   ];
 }
 
+/**
+ * The reminders on screen after a batch: the batch's new occurrences on top, then every earlier one
+ * the user has not answered yet. A batch never takes a card away; an id already on screen or already
+ * closed or snoozed here (the native side repeats its last batch to a page that reports ready) is
+ * not shown again.
+ */
+export function mergeReminderBatch(
+  current: readonly TaskReminderPayload[],
+  batch: readonly TaskReminderPayload[],
+  answered: ReadonlySet<string>,
+): TaskReminderPayload[] {
+  const onScreen = new Set(current.map((reminder) => reminder.id));
+  const added: TaskReminderPayload[] = [];
+  for (const reminder of batch) {
+    if (onScreen.has(reminder.id) || answered.has(reminder.id)) continue;
+    onScreen.add(reminder.id);
+    added.push(reminder);
+  }
+  return [...added, ...current];
+}
+
 export function shownCards(cards: readonly ReminderCard[], expanded: boolean): readonly ReminderCard[] {
   return expanded ? cards : cards.slice(0, COLLAPSED_CARD_COUNT);
 }
