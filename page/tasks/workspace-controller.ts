@@ -35,6 +35,18 @@ import {
   type DraftTask,
   type WorkspaceStore,
 } from './workspace-store';
+import { serviceBoardAnalytics, serviceBoardApi, type BoardAnalytics, type BoardApi } from './board-operations/board-context';
+import {
+  TaskBoardOperations,
+  type BoardTaskFields,
+  type CreateBoardTaskOptions,
+  type SubtaskChanges,
+  type TaskBoardSettings,
+  type TaskPatch,
+} from './board-operations/task-board-operations';
+import type { RepeatRule } from './repeat-rule';
+import type { TaskSubtask } from './task-record';
+import type { RepeatType, TaskPriority, TaskStatus } from './task-vocabulary';
 
 export const SYNC_FAILED_TEXT = 'Sync failed';
 export const REPEAT_REFRESH_FAILED_TEXT = '循环任务刷新失败';
@@ -89,6 +101,10 @@ export function foldRepeatingTodos(records: readonly ServiceTodo[]): ServiceTodo
 export interface WorkspaceControllerOptions {
   api?: BoardLoadApi;
   currentUserId?: () => string | null;
+  /** The service calls and usage reports of the board operations; tests replace them. */
+  boardApi?: BoardApi;
+  boardAnalytics?: BoardAnalytics;
+  nowSeconds?: () => number;
 }
 
 export class WorkspaceController implements WorkspaceCollaborator {
@@ -109,6 +125,86 @@ export class WorkspaceController implements WorkspaceCollaborator {
   ) {
     this.api = options.api ?? serviceApi;
     this.currentUserId = options.currentUserId ?? currentSessionUserId;
+    this.board = new TaskBoardOperations({
+      store,
+      api: options.boardApi ?? serviceBoardApi,
+      analytics: options.boardAnalytics ?? serviceBoardAnalytics(this.currentUserId),
+      currentUserId: this.currentUserId,
+      token: getToken,
+      nowSeconds: options.nowSeconds ?? (() => Math.floor(Date.now() / 1000)),
+      boardKey,
+      foldRepeatingTodos,
+      refreshRepeatOccurrences: () => this.refreshTaskBoardRepeatOccurrences(),
+      startFullLoad: () => this.loadTaskBoard('board-operation-failed'),
+      syncNativeReminders: () => this.syncCachedTodosToNative(),
+    });
+  }
+
+  /** The board operations; the methods below hand each call to them. */
+  readonly board: TaskBoardOperations;
+
+  patchTask(id: string, patch: TaskPatch): Promise<void> {
+    return this.board.patchTask(id, patch);
+  }
+  setTaskPriority(id: string, priority: TaskPriority): Promise<void> {
+    return this.board.setTaskPriority(id, priority);
+  }
+  setTaskStatus(id: string, status: TaskStatus): Promise<void> {
+    return this.board.setTaskStatus(id, status);
+  }
+  cycleTaskPriority(id: string): Promise<void> {
+    return this.board.cycleTaskPriority(id);
+  }
+  setTaskRepeat(id: string, type: RepeatType, rule?: RepeatRule | null): Promise<void> {
+    return this.board.setTaskRepeat(id, type, rule);
+  }
+  toggleTaskExpanded(id: string): void {
+    this.board.toggleTaskExpanded(id);
+  }
+  completeTask(id: string, done: boolean): Promise<boolean> {
+    return this.board.completeTask(id, done);
+  }
+  toggleSubtask(id: string, subtaskId: string): Promise<void> {
+    return this.board.toggleSubtask(id, subtaskId);
+  }
+  addSubtask(id: string, name?: string): Promise<void> {
+    return this.board.addSubtask(id, name);
+  }
+  updateSubtask(id: string, subtaskId: string, changes: SubtaskChanges): Promise<void> {
+    return this.board.updateSubtask(id, subtaskId, changes);
+  }
+  moveSubtask(id: string, fromIndex: number, toIndex: number): Promise<void> {
+    return this.board.moveSubtask(id, fromIndex, toIndex);
+  }
+  saveTaskDetail(id: string, changes: TaskPatch, subtasks: readonly TaskSubtask[]): Promise<void> {
+    return this.board.saveTaskDetail(id, changes, subtasks);
+  }
+  createTaskGroup(name: string) {
+    return this.board.createTaskGroup(name);
+  }
+  renameTaskGroup(oldName: string, newName: string): Promise<boolean> {
+    return this.board.renameTaskGroup(oldName, newName);
+  }
+  deleteTaskGroupByName(name: string): Promise<boolean> {
+    return this.board.deleteTaskGroupByName(name);
+  }
+  moveTasksToGroup(fromName: string, toName: string): Promise<boolean> {
+    return this.board.moveTasksToGroup(fromName, toName);
+  }
+  moveTaskToGroup(id: string, groupName?: string | null, beforeId?: string | null): Promise<boolean> {
+    return this.board.moveTaskToGroup(id, groupName, beforeId);
+  }
+  createBoardTask(title: string, fields?: BoardTaskFields, options?: CreateBoardTaskOptions): Promise<string | null> {
+    return this.board.createBoardTask(title, fields, options);
+  }
+  deleteTask(id: string): Promise<boolean> {
+    return this.board.deleteTask(id);
+  }
+  loadTaskBoardSettingsRemote(): Promise<TaskBoardSettings | null> {
+    return this.board.loadTaskBoardSettingsRemote();
+  }
+  saveTaskBoardSettingsRemote(settings: TaskBoardSettings): Promise<TaskBoardSettings | null> {
+    return this.board.saveTaskBoardSettingsRemote(settings);
   }
 
   startTodoCacheSync(): void {
