@@ -1,0 +1,16 @@
+import { describe, expect, it } from 'vitest';
+import { stripMarkup, takeTaggedBlocks } from './markup';
+
+describe('tagged blocks', () => {
+  it.each([
+    ['complete blocks', 'a<work>1</work>b<work>2</work>c', ['1', '2'], 'abc'],
+    ['an unterminated opening removes the rest', 'a<work>1</work>b<work>cut', ['1'], 'ab'],
+    ['a stray closing tag is removed', 'a</work>b', [], 'ab'],
+  ])('%s', (_name, text, bodies, rest) => {
+    expect(takeTaggedBlocks(text, 'work')).toEqual({ bodies, rest });
+  });
+
+  it('strips protocol blocks, tags, fences and emphasis', () => {
+    expect(stripMarkup('**好的**\n<todoOperations>[]</todoOperations>```js\n<b>x</b>`y`\n## 标题')).toBe('好的\n\nxy\n标题');
+  });
+});
