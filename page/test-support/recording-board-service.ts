@@ -82,6 +82,8 @@ export function recordingBoardService(todos: ServiceTodo[] = [], groups: Service
     uncompleteTodo: async (id) => (await record('POST', `/todos/${id}/uncomplete`), clone(Object.assign(todo(id), { completed: false, completed_at: null }))),
     completeRepeatOccurrence: async (id, at) => {
       await record('POST', `/todos/${id}/repeat-occurrences/${at}/complete`);
+      const next = todo(id).next_repeat_occurrence;
+      if (next?.occurrence_at === at) next.occurrence_completed_at = 5;
       return { ...clone(todo(id)), is_repeat_occurrence: true, template_todo_id: id, occurrence_at: at, occurrence_completed_at: 5 };
     },
     uncompleteRepeatOccurrence: async (id, at) => {
