@@ -1,6 +1,6 @@
 import type { Writable } from "node:stream";
 import websocket from "@fastify/websocket";
-import Fastify, { type FastifyInstance, type FastifyRequest } from "fastify";
+import Fastify, { type FastifyInstance } from "fastify";
 import { LogCodeSender, WebhookCodeSender, type CodeSender } from "./accounts/sender.js";
 import { Sessions } from "./accounts/sessions.js";
 import { VerificationCodes } from "./accounts/verification.js";
@@ -14,6 +14,7 @@ import { registerCors } from "./http/cors.js";
 import { ServiceError, failureEnvelope } from "./http/envelope.js";
 import { errorHandler } from "./http/errors.js";
 import { validatorCompiler } from "./http/validation.js";
+import { loggerOptions } from "./logging/logger.js";
 import { SocketHub } from "./notifications/hub.js";
 import { Notifier } from "./notifications/notifier.js";
 import { schedulePruning } from "./maintenance.js";
@@ -34,12 +35,7 @@ export interface AppOptions {
 
 export const BODY_LIMIT_BYTES = 1024 * 1024;
 
-/** Request URLs are logged without the socket token, the WeChat login states and OAuth codes. */
-export function maskedUrl(url: string): string {
-  return url
-    .replace(/([?&](?:token|state|code)=)[^&]*/gi, "$1***")
-    .replace(/(\/wechat\/(?:login-sessions|dev-authorize)\/)[^/?]+/g, "$1***");
-}
+export { maskedUrl } from "./logging/logger.js";
 
 function chooseWechatProvider(config: ServerConfig): WechatProvider {
   return config.wechat ? new WechatOpenPlatform(config.wechat) : new DevelopmentWechat();
@@ -51,13 +47,7 @@ export async function createApp(options: AppOptions): Promise<{ app: FastifyInst
   const clock = options.clock ?? systemClock;
   const app = Fastify({
     bodyLimit: BODY_LIMIT_BYTES,
-    logger: {
-      level: "info",
-      ...(options.logStream ? { stream: options.logStream } : {}),
-      serializers: {
-        req: (request: FastifyRequest) => ({ method: request.method, url: maskedUrl(request.url) }),
-      },
-    },
+    ...loggerOptions(config.log ?? { format: "json", level: "info" }, config.mode, options.logStream),
   });
   app.setValidatorCompiler(validatorCompiler);
   app.setErrorHandler(errorHandler);

@@ -1,5 +1,6 @@
 import os from "node:os";
 import path from "node:path";
+import { loadLogSettings, type LogSettings } from "./logging/settings.js";
 import type { WechatAppConfig } from "./wechat/provider.js";
 
 export type ServerMode = "development" | "production";
@@ -21,6 +22,10 @@ export interface ServerConfig {
   wechat: WechatAppConfig | null;
   /** Browser origins allowed to call the service besides the app's own and the loopback hosts. */
   corsOrigins: string[];
+  /** Format and level of the log; absent: JSON records at info level. */
+  log?: LogSettings;
+  /** Seed the demo accounts at start (development only). */
+  demo?: boolean;
 }
 
 export class ConfigError extends Error {
@@ -55,6 +60,8 @@ export function loadConfig(env: NodeJS.ProcessEnv = process.env): ServerConfig {
     throw new ConfigError("QUORVEL_TEST_CODE must be six digits");
   }
   const smsWebhookUrl = env.QUORVEL_SMS_WEBHOOK_URL?.trim() || null;
+  const demoText = env.QUORVEL_DEMO?.trim() || "0";
+  if (demoText !== "0" && demoText !== "1") throw new ConfigError(`QUORVEL_DEMO must be "1" or "0", got "${demoText}"`);
   const wechat = loadWechatConfig(env);
   const corsOrigins = (env.QUORVEL_CORS_ORIGINS ?? "")
     .split(",")
@@ -69,6 +76,8 @@ export function loadConfig(env: NodeJS.ProcessEnv = process.env): ServerConfig {
     smsWebhookUrl,
     wechat,
     corsOrigins,
+    log: loadLogSettings(env, mode, process.stdout.isTTY === true),
+    demo: demoText === "1",
   };
   checkProductionSafety(config);
   return config;
@@ -77,6 +86,9 @@ export function loadConfig(env: NodeJS.ProcessEnv = process.env): ServerConfig {
 /** A production service must never accept a known code nor print codes to its log. */
 export function checkProductionSafety(config: ServerConfig): void {
   if (config.mode !== "production") return;
+  if (config.demo === true) {
+    throw new ConfigError("QUORVEL_DEMO is refused in production mode: the demo accounts sign in with development codes");
+  }
   if (config.testCode !== null) {
     throw new ConfigError("QUORVEL_TEST_CODE is refused in production mode");
   }

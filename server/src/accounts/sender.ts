@@ -20,7 +20,9 @@ export class LogCodeSender implements CodeSender {
   constructor(private readonly log: FastifyBaseLogger) {}
 
   async send({ phone, code, scene }: VerificationMessage): Promise<void> {
-    this.log.info(`[verification-code] code ${code} for ${maskPhone(phone)} (scene ${scene})`);
+    const masked = maskPhone(phone);
+    // The fields let the development log give the code a line of its own.
+    this.log.info({ signInCode: { code, phone: masked, scene } }, `[verification-code] code ${code} for ${masked} (scene ${scene})`);
   }
 }
 
