@@ -151,6 +151,47 @@ describe('transport', () => {
     expect(sent).toHaveLength(1);
   });
 
+  const shellFailingWith = (message: string) => {
+    const invoke = vi.fn(async () => Promise.reject(message));
+    window.__QUORVEL__ = { label: 'today-floating', invoke: invoke as never, listen: async () => () => {}, emit: async () => {} };
+    return invoke;
+  };
+
+  it.each([
+    'command http:fetch not found',
+    'command http:fetch is not allowed for window today-floating',
+  ])('falls back to fetch once when the shell could not send at all: %s', async (message) => {
+    const { sent } = answerWith(200, ok('from fetch'));
+    shellFailingWith(message);
+    await expect(apiRequest('/todos', { method: 'POST', body: { name: 'a' } })).resolves.toBe('from fetch');
+    expect(sent).toHaveLength(1);
+  });
+
+  it.each([
+    ['error sending request for url (http://127.0.0.1:3000/api/v1/todos): Connection closed', '网络连接失败，请检查网络后重试'],
+    ['url not allowed on the configured scope: http://127.0.0.1:3000/api/v1/todos', 'url not allowed on the configured scope: http://127.0.0.1:3000/api/v1/todos'],
+    ['the application has ended', 'the application has ended'],
+  ])('a POST the shell failed after it may have sent it is never sent again: %s', async (message, shown) => {
+    const { fetchMock } = answerWith(200, ok('from fetch'));
+    const invoke = shellFailingWith(message);
+    vi.spyOn(console, 'warn').mockImplementation(() => {});
+    const error = await apiRequest('/todos', { method: 'POST', body: { name: 'a' } }).catch((failure: unknown) => failure);
+    expect(invoke).toHaveBeenCalledTimes(1);
+    expect(fetchMock).not.toHaveBeenCalled();
+    expect(error).toBeInstanceOf(Error);
+    expect((error as Error).message).toBe(shown);
+    expect(errorDisplayText(error)).toBe(shown);
+  });
+
+  it.each(['Failed to fetch', 'Load failed'])('a fetch that reached no one (%s) reads as a network failure', async (message) => {
+    vi.stubGlobal('fetch', vi.fn(async () => Promise.reject(new TypeError(message))));
+    vi.spyOn(console, 'warn').mockImplementation(() => {});
+    const error = await apiRequest('/me').catch((failure: unknown) => failure);
+    expect(error).toMatchObject({ message: '网络连接失败，请检查网络后重试' });
+    expect(((error as Error).cause as Error).message).toBe(message);
+    expect(console.warn).toHaveBeenCalledWith('[api-request] network failure', 'GET', 'http://127.0.0.1:3000/api/v1/me', message);
+  });
+
   it('fails with a clear text when there is no fetch either', async () => {
     vi.stubGlobal('fetch', undefined);
     await expect(apiRequest('/me')).rejects.toThrow('No fetch implementation available');

@@ -12,6 +12,8 @@ describe('service error texts', () => {
     ['SOMETHING_NEW: detail', 'SOMETHING_NEW: detail'],
     ['', '请求失败'],
     [null, '请求失败'],
+    ['Failed to fetch', '网络连接失败，请检查网络后重试'],
+    ['Load failed', '网络连接失败，请检查网络后重试'],
   ])('%j shows %j', (message, text) => {
     expect(serviceErrorText(message)).toBe(text);
   });

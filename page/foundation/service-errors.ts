@@ -30,6 +30,15 @@ const SERVICE_ERROR_TEXTS: Readonly<Record<string, string>> = {
 };
 
 export const EMPTY_ERROR_TEXT = '请求失败';
+/** What the user reads when a request could not reach the service. */
+export const NETWORK_FAILURE_TEXT = '网络连接失败，请检查网络后重试';
+// A request that got no answer, in the web engines' own English.
+const ENGINE_NETWORK_MESSAGES = new Set(['Failed to fetch', 'Load failed', 'NetworkError when attempting to fetch resource.']);
+
+/** Whether a message is a web engine's word for a request that got no answer. */
+export function isEngineNetworkMessage(message: string): boolean {
+  return ENGINE_NETWORK_MESSAGES.has(message.trim());
+}
 
 /** The code part of a service message: the text before the first ":". */
 export function serviceErrorCode(message: string): string {
@@ -41,6 +50,7 @@ export function serviceErrorCode(message: string): string {
 export function serviceErrorText(message: string | null | undefined): string {
   const text = (message ?? '').trim();
   if (text === '') return EMPTY_ERROR_TEXT;
+  if (isEngineNetworkMessage(text)) return NETWORK_FAILURE_TEXT;
   return SERVICE_ERROR_TEXTS[serviceErrorCode(text)] ?? text;
 }
 

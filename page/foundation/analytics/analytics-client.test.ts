@@ -115,7 +115,7 @@ describe('failures are swallowed', () => {
   it.each([
     ['an HTTP failure', () => new Response('{}', { status: 503 }), 'Analytics HTTP 503'],
     ['an answer that is not JSON', () => new Response('<html>'), 'JSON'],
-    ['a network failure', () => Promise.reject(new TypeError('Failed to fetch')), 'Failed to fetch'],
+    ['a network failure', () => Promise.reject(new TypeError('Failed to fetch')), '网络连接失败，请检查网络后重试'],
   ])('%s', async (_case, answer, text) => {
     analyticsEndpoint(answer);
     const { client, events } = await load();
