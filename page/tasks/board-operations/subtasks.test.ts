@@ -97,7 +97,7 @@ describe('subtasks of a draft card', () => {
 });
 
 describe('saveTaskDetail', () => {
-  it('sends the fields, then deletions, then changes and creations in the editor's order, then every subtask in its new order', async () => {
+  it('sends the fields, then deletions, then changes and creations in the editor order, then every subtask in its new order', async () => {
     const board = boardFixture({ todos: [withSubtasks('a', 'b', 'c')] });
     const edited = [sub(3, 'c'), { id: 'sub_new00001', name: 'new', completed: false }, sub(1, 'A', true)];
     await board.controller.saveTaskDetail(T1, { title: '新标题', notes: '说明' }, edited);
