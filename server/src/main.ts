@@ -1,9 +1,14 @@
 import { createApp } from "./app.js";
 import { ConfigError, loadConfig } from "./config.js";
+import { demoAccountLine, seedDemo } from "./demo/seed.js";
 
 async function main(): Promise<void> {
   const config = loadConfig();
-  const { app } = await createApp({ config });
+  const { app, ctx } = await createApp({ config });
+  if (config.demo === true) {
+    const demo = await seedDemo(app, ctx);
+    app.log.info(`[demo] ${demo.seeded ? "demo accounts seeded" : "demo accounts already have their data"}`);
+  }
   const stop = async (signal: string) => {
     app.log.info(`[server] ${signal} received, stopping`);
     await app.close();
@@ -14,6 +19,7 @@ async function main(): Promise<void> {
   const where = config.database.kind === "sqlite" ? `SQLite ${config.database.file}` : "PostgreSQL";
   await app.listen({ host: config.host, port: config.port });
   app.log.info(`[server] ${config.mode} mode, storage ${where}`);
+  if (config.demo === true) app.log.info({ standout: true }, demoAccountLine(config.testCode));
 }
 
 main().catch((error: unknown) => {
