@@ -60,7 +60,7 @@ export function boardFixture(options: BoardFixtureOptions = {}): BoardFixture {
   setActivePinia(createPinia());
   const native = installFakeNativeBridge('main');
   const todos = options.todos ?? [];
-  const groups = options.groups ?? [];
+  const groups = JSON.parse(JSON.stringify(options.groups ?? [])) as TaskGroup[];
   const service = recordingBoardService(
     todos,
     groups.map((group) => ({ id: group.id, name: group.name, is_default: group.isDefault === true })),

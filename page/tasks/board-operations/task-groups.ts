@@ -126,8 +126,9 @@ export async function moveTasksToGroup(ctx: BoardContext, fromName: string, toNa
       const before = previous.get(ctx.boardKey(task));
       return before ? { ...task, ...before } : task;
     });
-    setBoardError(ctx, MOVE_FAILED_TEXT);
+    // The full load clears the error as it starts; the failure must outlive that.
     ctx.startFullLoad();
+    setBoardError(ctx, MOVE_FAILED_TEXT);
     return false;
   }
 }
