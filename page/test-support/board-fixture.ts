@@ -64,6 +64,7 @@ export function boardFixture(options: BoardFixtureOptions = {}): BoardFixture {
   const service = recordingBoardService(
     todos,
     groups.map((group) => ({ id: group.id, name: group.name, is_default: group.isDefault === true })),
+    USER,
   );
   const reports: string[] = [];
   const analytics: BoardAnalytics = {

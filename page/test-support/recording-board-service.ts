@@ -31,7 +31,8 @@ export interface RecordingBoardService {
 
 const clone = <T>(value: T): T => JSON.parse(JSON.stringify(value)) as T;
 
-export function recordingBoardService(todos: ServiceTodo[] = [], groups: ServiceTodoGroup[] = []): RecordingBoardService {
+/** `ownerId` is the signed-in user, who owns what the fake creates. */
+export function recordingBoardService(todos: ServiceTodo[] = [], groups: ServiceTodoGroup[] = [], ownerId = 'owner'): RecordingBoardService {
   let created = 100;
   const service: RecordingBoardService = {
     api: undefined as unknown as BoardApi,
@@ -64,7 +65,7 @@ export function recordingBoardService(todos: ServiceTodo[] = [], groups: Service
       const next: ServiceTodo = {
         ...fields,
         id,
-        user_id: 'owner',
+        user_id: ownerId,
         participants: participantIds.filter((userId) => service.friends.has(userId)).map((userId) => ({ user_id: userId })),
         subtasks: subtasks.map((subtask, index) => ({ id: serviceId('S', (created += 1)), name: subtask.name, sort_order: index })),
       };
