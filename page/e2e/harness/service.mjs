@@ -101,7 +101,8 @@ function ensureBuilt() {
   if (built.status !== 0) throw new Error(`the reference service does not build:\n${built.stdout}${built.stderr}`);
 }
 
-export async function startReferenceService() {
+/** Starts the service; `env` adds settings (for example QUORVEL_DEMO) to the test ones. */
+export async function startReferenceService({ env = {} } = {}) {
   ensureBuilt();
   const folder = await mkdtemp(path.join(tmpdir(), 'quorvel-service-'));
   const port = await freePort();
@@ -114,6 +115,7 @@ export async function startReferenceService() {
       QUORVEL_SERVER_PORT: String(port),
       QUORVEL_DB: path.join(folder, 'quorvel.sqlite'),
       QUORVEL_TEST_CODE: TEST_CODE,
+      ...env,
     },
     stdio: ['ignore', 'pipe', 'pipe'],
   });
