@@ -43,6 +43,25 @@ function parseCalendarDateTime(text: string, kind: TimeKind): number | null {
   return utc - sign * (Number(digits.slice(0, 2)) * 3600 + Number(digits.slice(2)) * 60);
 }
 
+const CHINESE_DIGITS: Record<string, number> = { 零: 0, 〇: 0, 一: 1, 二: 2, 两: 2, 三: 3, 四: 4, 五: 5, 六: 6, 七: 7, 八: 8, 九: 9 };
+
+/**
+ * "3点", "三点", "十点半", "下午三点十五分", "九时". A numeral right after 周 or 星期 names a weekday
+ * ("周三点评" is Wednesday), so it is not an hour.
+ */
+const SPOKEN_CLOCK = /(?<!周|星期)(\d{1,2}|[零〇一二两三四五六七八九十]{1,3})[点时](?:(\d{1,2}|[零〇一二两三四五六七八九十]{1,3})分)?/;
+
+/** 0 … 59 written in digits or Chinese numerals ("十", "十五", "二十三", "两"); null otherwise. */
+function numberWord(word: string): number | null {
+  if (/^\d+$/.test(word)) return Number(word);
+  const match = /^([一二两三四五]?)(十?)([零〇一二两三四五六七八九]?)$/.exec(word);
+  if (!match || word === '') return null;
+  const [, tens, ten, ones] = match;
+  if (ten === '' && tens !== '' && ones !== '') return null;
+  if (ten === '') return CHINESE_DIGITS[tens || ones!] ?? null;
+  return (tens === '' ? 1 : CHINESE_DIGITS[tens!]!) * 10 + (ones === '' ? 0 : CHINESE_DIGITS[ones!]!);
+}
+
 /** "今晚" and friends name a day and a part of it at once. */
 function expandShortDayWords(text: string): string {
   return text
@@ -81,14 +100,15 @@ function readChineseWording(original: string, kind: TimeKind, now: Date): number
   let hour = defaultHour(kind);
   let minute = 0;
   const clock = /(\d{1,2})[:：](\d{2})/.exec(text);
-  const spoken = clock ? null : /(\d{1,2})[点时](?:(\d{1,2})分)?/.exec(text);
-  const hourGiven = clock !== null || spoken !== null;
+  const spoken = clock ? null : SPOKEN_CLOCK.exec(text);
+  const spokenHour = spoken ? numberWord(spoken[1]!) : null;
+  const hourGiven = clock !== null || spokenHour !== null;
   if (clock) {
     hour = Number(clock[1]);
     minute = Number(clock[2]);
-  } else if (spoken) {
-    hour = Number(spoken[1]);
-    minute = spoken[2] !== undefined ? Number(spoken[2]) : 0;
+  } else if (spoken && spokenHour !== null) {
+    hour = spokenHour;
+    minute = (spoken[2] !== undefined ? numberWord(spoken[2]) : null) ?? 0;
   }
   if (hourGiven) {
     if (/下午|晚上|傍晚|pm/i.test(text)) {
