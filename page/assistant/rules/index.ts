@@ -5,7 +5,8 @@
 // Exports:
 //   json-answer:      JsonObject, isJsonObject, readJsonObject, readJsonArray, pickField, readText,
 //                     readTextField, readTextList, readBooleanField
-//   markup:           PROTOCOL_TAGS, ProtocolTag, TaggedBlocks, takeTaggedBlocks, stripMarkup, removeBlanks
+//   markup:           PROTOCOL_TAGS, ProtocolTag, TaggedBlocks, takeTaggedBlocks, stripProtocolMarkup,
+//                     stripMarkup, removeBlanks
 //   routing:          PrimaryIntent, PRIMARY_INTENTS, TodoIntent, TODO_INTENTS, DOTODO_PATTERN,
 //                     MEMO_PHRASES, TODO_PATTERN, TODO_INTENT_KEYWORDS, routingText, occursAfter,
 //                     isMemoToTask, primaryIntentByKeywords, todoIntentByKeywords, readPrimaryIntent,

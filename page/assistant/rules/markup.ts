@@ -35,11 +35,16 @@ export function takeTaggedBlocks(text: string, tag: string): TaggedBlocks {
 
 const TAG = /<\/?[A-Za-z][A-Za-z0-9_-]*(?:\s[^<>]*)?>/g;
 
-export function stripMarkup(text: string): string {
+/** The text without protocol blocks and tags; Markdown stays for the chat to render. */
+export function stripProtocolMarkup(text: string): string {
   let plain = text;
   for (const tag of PROTOCOL_TAGS) plain = takeTaggedBlocks(plain, tag).rest;
-  return plain
-    .replace(TAG, '')
+  return plain.replace(TAG, '');
+}
+
+/** The plain words: protocol blocks, tags, code fences and Markdown emphasis removed. */
+export function stripMarkup(text: string): string {
+  return stripProtocolMarkup(text)
     .replace(/```[A-Za-z0-9_-]*/g, '')
     .replace(/[`*]/g, '')
     .replace(/^[ \t]{0,3}#{1,6}[ \t]*/gm, '');
