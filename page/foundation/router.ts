@@ -22,12 +22,8 @@ declare module 'vue-router' {
 export const routes: RouteRecordRaw[] = [
   { path: '/login', name: 'login', component: () => import('../account/SignInView.vue'), meta: { public: true } },
   { path: '/', name: 'home', component: () => import('../assistant/ChatWorkspaceView.vue') },
-  {
-    path: '/today-memo',
-    name: 'today-memo',
-    component: TodayView,
-    props: { embedded: true },
-  },
+  // The today view on its own page of the main window: not embedded, as in the today window.
+  { path: '/today-memo', name: 'today-memo', component: TodayView },
 ];
 
 type GuardTarget = Pick<RouteLocationNormalized, 'name' | 'fullPath' | 'query' | 'matched' | 'meta'>;
