@@ -51,7 +51,7 @@ describe('board operations on the reference service', () => {
   it('moves three tasks to another group and deletes their group', async () => {
     const from = await controller.createTaskGroup('旧分组');
     const to = await controller.createTaskGroup('新分组');
-    const ids = [];
+    const ids: (string | null)[] = [];
     for (const title of ['一', '二', '三']) ids.push(await controller.createBoardTask(title, { group: '旧分组' }, { insert: 'bottom' }));
     expect(await controller.moveTasksToGroup('旧分组', '新分组')).toBe(true);
     expect(await controller.deleteTaskGroupByName('旧分组')).toBe(true);
