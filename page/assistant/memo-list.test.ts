@@ -72,7 +72,7 @@ describe('the memo list', () => {
       return null;
     });
     let releaseReload: (value: unknown) => void = () => {};
-    vi.mocked(listMemos).mockImplementationOnce(() => new Promise((resolve) => (releaseReload = resolve)));
+    vi.mocked(listMemos).mockImplementationOnce(() => new Promise((resolve) => (releaseReload = resolve as (value: unknown) => void)));
     list.selectedIds.value = ['a', 'b'];
     const pending = list.deleteSelected();
     expect(list.visible.value.map((card) => card.id)).toEqual(['c']);

@@ -1,6 +1,6 @@
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import { computed, effectScope, nextTick, ref } from 'vue';
-import { DOTODO_REQUEST_KEY, TODAY_NEXT_STEP_CACHE_KEY } from '../foundation/storage-keys';
+import { AUTH_TOKEN_KEY, DOTODO_REQUEST_KEY, TODAY_NEXT_STEP_CACHE_KEY } from '../foundation/storage-keys';
 import { installFakeNativeBridge } from '../test-support/fake-native-bridge';
 import { useTodayNextStep, type NextStepAnswer, type NextStepGenerator } from './today-next-step-state';
 import type { TodayTask } from './today-task';
@@ -52,7 +52,10 @@ function setup(generate: NextStepGenerator | null, tasks: TodayTask[], floating 
   return { step, candidates, index, scope };
 }
 
-beforeEach(() => localStorage.clear());
+beforeEach(() => {
+  localStorage.clear();
+  localStorage.setItem(AUTH_TOKEN_KEY, 'token');
+});
 afterEach(() => delete window.__QUORVEL__);
 
 describe('the next step', () => {
@@ -91,6 +94,12 @@ describe('the next step', () => {
     await vi.waitFor(() => expect(step.panel.value.detail).toBe('为「写周报」生成文档提纲'));
     const plain = setup(null, [task('b', '买菜')]);
     expect(plain.step.panel.value).toEqual({ headline: '建议你先处理「买菜」。', detail: '为「买菜」整理执行清单' });
+    localStorage.removeItem(AUTH_TOKEN_KEY);
+    const generate = vi.fn<NextStepGenerator>();
+    const signedOut = setup(generate, [task('c', '买菜')]);
+    await nextTick();
+    expect(generate).not.toHaveBeenCalled();
+    expect(signedOut.step.panel.value.detail).toBe('为「买菜」整理执行清单');
   });
 
   it('disables "换个任务" with one open task and wraps around with several', async () => {

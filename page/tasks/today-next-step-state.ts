@@ -46,7 +46,7 @@ export interface NextStepOptions {
   index: Ref<number>;
   /** Generation runs only in today mode. */
   active: Ref<boolean>;
-  /** The assistant, when there is one; without it the local suggestion is shown. */
+  /** The assistant; without it (or signed out) the local suggestion is shown. */
   generate?: NextStepGenerator | null;
   /** The floating window also brings the main window forward. */
   focusMainAfterRequest: boolean;
@@ -105,14 +105,16 @@ export function useTodayNextStep(options: NextStepOptions) {
     const generator = options.generate;
     const key = cacheKey.value;
     const task = target.value;
-    if (!generator || !options.active.value || !key || !task) return;
+    const token = getToken();
+    // Signed out, the local suggestion stands: a stored fallback would hide the assistant's later.
+    if (!generator || !token || !options.active.value || !key || !task) return;
     if (cache.value[key] || inFlight.has(key)) return;
     inFlight.add(key);
     generatingKey.value = key;
     const subtask = targetSubtask.value;
     let answer: NextStepAnswer;
     try {
-      answer = await generator(nextStepInput(options.selectedDate.value, task), getToken());
+      answer = await generator(nextStepInput(options.selectedDate.value, task), token);
     } catch {
       answer = localSuggestion(task, subtask, key, now());
     } finally {
@@ -156,3 +158,4 @@ export function useTodayNextStep(options: NextStepOptions) {
 
   return { target, targetSubtask, cacheKey, suggestion, panel, generating, canSwitch, switchTask, execute, rereadStore, stop, generate };
 }
+export type TodayNextStep = ReturnType<typeof useTodayNextStep>;
