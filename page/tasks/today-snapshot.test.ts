@@ -10,10 +10,11 @@ const NOW = dayStartMs(TODAY) + 12 * 3600 * 1000;
 beforeEach(() => localStorage.clear());
 
 describe('what the today view starts from', () => {
-  it('starts a new device from the sample day and a damaged snapshot likewise', () => {
-    expect(readTodayStart(TODAY, 'u1', NOW).kind).toBe('sample');
+  it('starts a new device from the sample day and a damaged snapshot likewise, unless someone is signed in', () => {
+    expect(readTodayStart(TODAY, null, NOW).kind).toBe('sample');
+    expect(readTodayStart(TODAY, 'u1', NOW).kind).toBe('empty');
     localStorage.setItem(TODAY_VIEW_SNAPSHOT_KEY, '{not json');
-    expect(readTodayStart(TODAY, 'u1', NOW).kind).toBe('sample');
+    expect(readTodayStart(TODAY, null, NOW).kind).toBe('sample');
   });
 
   it("never starts from another account's snapshot, nor another day's", () => {

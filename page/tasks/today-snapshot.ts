@@ -1,7 +1,7 @@
 // The today view's snapshot, shared by the today window and the main window's view: the last
 // day shown, so a window opens with something at once. It names its user, and one account
-// never starts from another's snapshot. A device that has never loaded a day starts from a
-// marked sample day instead.
+// never starts from another's snapshot. A device that has never shown a day, with nobody signed
+// in, starts from a marked sample day instead.
 import { readJson, writeJson } from '../foundation/storage';
 import { TODAY_VIEW_SNAPSHOT_KEY } from '../foundation/storage-keys';
 import { readMemoCard, type MemoCard, type MemoSourceKey } from '../assistant/memo-record';
@@ -68,7 +68,8 @@ const readList = <T>(list: unknown[], read: (value: unknown) => T | null): T[] =
 /** What the view starts from for `userId` on `today`. */
 export function readTodayStart(today: string, userId: string | null, nowMs = Date.now()): TodayStart {
   const stored = readJson<unknown>(TODAY_VIEW_SNAPSHOT_KEY, null);
-  if (!isObject(stored)) return { kind: 'sample', ...sampleDay(today, nowMs) };
+  // A signed-in user sees their own cache and day at once; the example is for nobody's device.
+  if (!isObject(stored)) return userId === null ? { kind: 'sample', ...sampleDay(today, nowMs) } : { kind: 'empty', tasks: [], memos: [] };
   const sameUser = (typeof stored.userId === 'string' ? stored.userId : null) === userId;
   if (!sameUser || stored.seedDate !== today || !Array.isArray(stored.tasks) || !Array.isArray(stored.memos)) {
     return { kind: 'empty', tasks: [], memos: [] };
