@@ -2,6 +2,7 @@ import type { FastifyInstance } from "fastify";
 import type { AppContext } from "../context.js";
 import { signedIn, type RouteConfig } from "../http/auth.js";
 import { badRequest, ok } from "../http/envelope.js";
+import { SETTINGS_BODY_LIMIT_BYTES, settingsErrorHandler } from "./body.js";
 import { readSettings, writeSettings } from "./store.js";
 
 export const DEFAULT_SETTINGS = {
@@ -62,7 +63,7 @@ export function registerSettingsRoutes(api: FastifyInstance, ctx: AppContext): v
 
   api.patch<{ Body: Partial<typeof DEFAULT_SETTINGS> }>(
     "/me/settings",
-    { config: invalidSettings, schema: { body: settingsSchema } },
+    { config: invalidSettings, bodyLimit: SETTINGS_BODY_LIMIT_BYTES, errorHandler: settingsErrorHandler, schema: { body: settingsSchema } },
     async (request) => {
       const userId = signedIn(request).user.id;
       const merged = { ...DEFAULT_SETTINGS, ...(await readSettings(ctx.db, userId, "settings")), ...request.body };
@@ -81,7 +82,7 @@ export function registerSettingsRoutes(api: FastifyInstance, ctx: AppContext): v
 
   api.patch<{ Body: Partial<typeof DEFAULT_BOARD_SETTINGS> }>(
     "/me/task-board-settings",
-    { config: invalidSettings, schema: { body: boardSettingsSchema } },
+    { config: invalidSettings, bodyLimit: SETTINGS_BODY_LIMIT_BYTES, errorHandler: settingsErrorHandler, schema: { body: boardSettingsSchema } },
     async (request) => {
       const userId = signedIn(request).user.id;
       const merged = {
