@@ -18,7 +18,9 @@ const UUID = (n: number) => `00000000-0000-4000-8000-${String(n).padStart(12, '0
 const USER = 'user-1';
 
 /** The board operations, recorded; each answers as the service would on success. */
-function fakeOperations(overrides: Partial<BoardHostOperations> = {}): BoardHostOperations & Record<string, ReturnType<typeof vi.fn>> {
+type RecordedOperations = { [name in keyof BoardHostOperations]: ReturnType<typeof vi.fn> } & BoardHostOperations;
+
+function fakeOperations(overrides: Partial<BoardHostOperations> = {}): RecordedOperations {
   const operations = {
     toggleTaskExpanded: vi.fn(),
     toggleSubtask: vi.fn(async () => {}),
@@ -201,9 +203,9 @@ describe('views and preferences', () => {
     expect(operations.saveTaskBoardSettingsRemote).not.toHaveBeenCalled();
     answer({ view: 'list', filters: { kept: 'yes' } });
     await flushPromises();
-    const sent = operations.saveTaskBoardSettingsRemote.mock.calls[0]![0] as { filters: Record<string, unknown> };
+    const sent = operations.saveTaskBoardSettingsRemote.mock.calls[0]![0] as { filters: { kept: string; view_preferences: Record<string, { status_filter: string }> } };
     expect(sent.filters.kept).toBe('yes');
-    expect((sent.filters.view_preferences as Record<string, { status_filter: string }>).list.status_filter).toBe('进行中');
+    expect(sent.filters.view_preferences.list?.status_filter).toBe('进行中');
     expect(toasts()).toContain('偏好已保存');
   });
 
