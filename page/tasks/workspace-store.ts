@@ -1,6 +1,7 @@
 // The main window's workspace store: board tasks and groups (the chat keeps its part here too),
 // saved per user after every change.
 import { defineStore } from 'pinia';
+import { toRaw } from 'vue';
 import { readJson, writeJson } from '../foundation/storage';
 import { workspaceSnapshotKey } from '../foundation/storage-keys';
 import type { TaskGroup, TaskRecord } from './task-record';
@@ -57,7 +58,9 @@ export function initialWorkspaceState(): WorkspaceState {
 const UNSAVED_FIELDS = ['taskBoardRemoteLoading', 'taskBoardRemoteError', 'loading', 'recording'] as const;
 
 export function workspaceSnapshot(state: WorkspaceState): Partial<WorkspaceState> {
-  const snapshot: Partial<WorkspaceState> = { ...state };
+  // Read through the plain objects: walking a thousand tasks through the store's reactive
+  // proxies takes several times longer, and this runs after every change.
+  const snapshot: Partial<WorkspaceState> = { ...toRaw(state) };
   for (const field of UNSAVED_FIELDS) delete snapshot[field];
   return JSON.parse(JSON.stringify(snapshot)) as Partial<WorkspaceState>;
 }
