@@ -1,3 +1,4 @@
+import fs from "node:fs";
 import os from "node:os";
 import path from "node:path";
 import { loadLogSettings, type LogSettings } from "./logging/settings.js";
@@ -26,7 +27,43 @@ export interface ServerConfig {
   log?: LogSettings;
   /** Seed the demo accounts at start (development only). */
   demo?: boolean;
+  /** The assistant's model and per-user limits; absent means the offline responder with default limits. */
+  ai?: AiConfig;
 }
+
+/** An OpenAI-compatible chat-completion endpoint the service forwards to with its own key. */
+export interface AiUpstreamConfig {
+  baseUrl: string;
+  apiKey: string | null;
+  model: string;
+}
+
+export interface AiLimitsConfig {
+  /** Chat completions one user may have running at once. */
+  maxConcurrentCalls: number;
+  /** Chat completions one user may start per day (UTC+8 calendar day). */
+  dailyCalls: number;
+  /** Tokens (prompt and completion) one user may use per day; a call that crosses it still finishes. */
+  dailyTokens: number;
+  connectTimeoutMs: number;
+  firstByteTimeoutMs: number;
+  idleTimeoutMs: number;
+}
+
+export interface AiConfig {
+  /** Null: the built-in offline responder answers every agent. */
+  upstream: AiUpstreamConfig | null;
+  limits: AiLimitsConfig;
+}
+
+export const DEFAULT_AI_LIMITS: AiLimitsConfig = {
+  maxConcurrentCalls: 4,
+  dailyCalls: 1000,
+  dailyTokens: 2_000_000,
+  connectTimeoutMs: 10_000,
+  firstByteTimeoutMs: 30_000,
+  idleTimeoutMs: 30_000,
+};
 
 export class ConfigError extends Error {
   override name = "ConfigError";
@@ -78,6 +115,7 @@ export function loadConfig(env: NodeJS.ProcessEnv = process.env): ServerConfig {
     corsOrigins,
     log: loadLogSettings(env, mode, process.stdout.isTTY === true),
     demo: demoText === "1",
+    ai: loadAiConfig(env),
   };
   checkProductionSafety(config);
   return config;
@@ -116,4 +154,61 @@ function loadWechatConfig(env: NodeJS.ProcessEnv): WechatAppConfig | null {
     throw new ConfigError("QUORVEL_WECHAT_REDIRECT_URL must be an https address");
   }
   return { appId, appSecret, redirectUrl };
+}
+
+function positiveInteger(env: NodeJS.ProcessEnv, name: string, fallback: number): number {
+  const text = env[name]?.trim();
+  if (!text) return fallback;
+  const value = Number(text);
+  if (!Number.isInteger(value) || value < 1) throw new ConfigError(`${name} must be a positive whole number, got "${text}"`);
+  return value;
+}
+
+function isLoopbackHost(hostname: string): boolean {
+  return hostname === "localhost" || hostname === "[::1]" || /^127\.\d+\.\d+\.\d+$/.test(hostname);
+}
+
+/** The model settings: base URL and model together, a key from the variable or a file, never both. */
+export function loadAiConfig(env: NodeJS.ProcessEnv = process.env): AiConfig {
+  const limits: AiLimitsConfig = {
+    maxConcurrentCalls: positiveInteger(env, "QUORVEL_AI_MAX_CONCURRENT", DEFAULT_AI_LIMITS.maxConcurrentCalls),
+    dailyCalls: positiveInteger(env, "QUORVEL_AI_DAILY_CALLS", DEFAULT_AI_LIMITS.dailyCalls),
+    dailyTokens: positiveInteger(env, "QUORVEL_AI_DAILY_TOKENS", DEFAULT_AI_LIMITS.dailyTokens),
+    connectTimeoutMs: positiveInteger(env, "QUORVEL_AI_CONNECT_TIMEOUT_MS", DEFAULT_AI_LIMITS.connectTimeoutMs),
+    firstByteTimeoutMs: positiveInteger(env, "QUORVEL_AI_FIRST_BYTE_TIMEOUT_MS", DEFAULT_AI_LIMITS.firstByteTimeoutMs),
+    idleTimeoutMs: positiveInteger(env, "QUORVEL_AI_IDLE_TIMEOUT_MS", DEFAULT_AI_LIMITS.idleTimeoutMs),
+  };
+  const baseUrl = env.QUORVEL_AI_BASE_URL?.trim().replace(/\/+$/, "") ?? "";
+  const model = env.QUORVEL_AI_MODEL?.trim() ?? "";
+  const inlineKey = env.QUORVEL_AI_API_KEY?.trim() ?? "";
+  const keyFile = env.QUORVEL_AI_API_KEY_FILE?.trim() ?? "";
+  if (inlineKey && keyFile) throw new ConfigError("give QUORVEL_AI_API_KEY or QUORVEL_AI_API_KEY_FILE, not both");
+  let apiKey: string | null = inlineKey || null;
+  if (keyFile) {
+    try {
+      apiKey = fs.readFileSync(keyFile, "utf8").trim() || null;
+    } catch {
+      throw new ConfigError(`QUORVEL_AI_API_KEY_FILE cannot be read: ${keyFile}`);
+    }
+    if (apiKey === null) throw new ConfigError(`QUORVEL_AI_API_KEY_FILE is empty: ${keyFile}`);
+  }
+  if (!baseUrl && !model) {
+    if (apiKey !== null) throw new ConfigError("an AI key needs QUORVEL_AI_BASE_URL and QUORVEL_AI_MODEL");
+    return { upstream: null, limits };
+  }
+  if (!baseUrl || !model) throw new ConfigError("the AI model needs both QUORVEL_AI_BASE_URL and QUORVEL_AI_MODEL");
+  let url: URL;
+  try {
+    url = new URL(baseUrl);
+  } catch {
+    throw new ConfigError("QUORVEL_AI_BASE_URL must be an http or https address");
+  }
+  if (url.protocol !== "https:" && url.protocol !== "http:") {
+    throw new ConfigError("QUORVEL_AI_BASE_URL must be an http or https address");
+  }
+  // The key would cross the network in the clear.
+  if (url.protocol === "http:" && apiKey !== null && !isLoopbackHost(url.hostname)) {
+    throw new ConfigError("QUORVEL_AI_BASE_URL must use https when a key is sent to another host");
+  }
+  return { upstream: { baseUrl, apiKey, model }, limits };
 }
