@@ -1,5 +1,6 @@
 import type { FastifyInstance } from "fastify";
 import { registerAccountRoutes } from "./accounts/routes.js";
+import { registerAiRoutes } from "./ai/routes.js";
 import type { AppContext } from "./context.js";
 import { registerGroupRoutes } from "./groups/routes.js";
 import { registerHealthRoute } from "./health.js";
@@ -35,6 +36,7 @@ export function registerRoutes(api: FastifyInstance, ctx: AppContext): void {
   registerNotificationRoutes(api, ctx);
   registerMemoRoutes(api, ctx);
   registerTelemetryRoutes(api, ctx);
+  registerAiRoutes(api, ctx);
 }
 
 function registerWechat(api: FastifyInstance, ctx: AppContext): void {
