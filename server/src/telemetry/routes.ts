@@ -53,9 +53,23 @@ export function registerTelemetryRoutes(api: FastifyInstance, ctx: AppContext): 
       const { user } = signedIn(request);
       const sessionId = sessionIdOr(request.body.session_id, "");
       const attemptId = crypto.randomUUID();
+      const payload = { ...request.body };
+      // A parent must be one of this user's own attempts; anything else would link into another account's trace.
+      if (payload.parent_attempt_id !== undefined && payload.parent_attempt_id !== null) {
+        const parent =
+          typeof payload.parent_attempt_id === "string"
+            ? await ctx.db
+                .selectFrom("intent_attempts")
+                .select("id")
+                .where("id", "=", payload.parent_attempt_id)
+                .where("user_id", "=", user.id)
+                .executeTakeFirst()
+            : undefined;
+        if (!parent) payload.parent_attempt_id = null;
+      }
       await ctx.db
         .insertInto("intent_attempts")
-        .values({ id: attemptId, session_id: sessionId, user_id: user.id, payload: JSON.stringify(request.body), received_at: ctx.clock() })
+        .values({ id: attemptId, session_id: sessionId, user_id: user.id, payload: JSON.stringify(payload), received_at: ctx.clock() })
         .execute();
       return ok({ session_id: sessionId, attempt_id: attemptId });
     },
