@@ -1,5 +1,8 @@
 import assert from "node:assert/strict";
+import http from "node:http";
+import type { AddressInfo } from "node:net";
 import { after, before, describe, test } from "node:test";
+import { CompletionStreamWriter } from "../src/ai/sse.js";
 import { offlineAnswer } from "../src/ai/offline/responder.js";
 import { DEFAULT_AI_LIMITS, type AiLimitsConfig } from "../src/config.js";
 import { agentMessages, chatBody, postChat, streamChat } from "./helpers/ai-stream.js";
@@ -169,6 +172,35 @@ describe("chat completions: limits kept in the database", () => {
       assert.match(((await refused.json()) as { msg: string }).msg, /^AI_QUOTA_EXCEEDED: .*用量/);
     } finally {
       await server.close();
+    }
+  });
+});
+
+describe("chat completions: the stream writer", () => {
+  test("a comment line goes out whenever nothing was written for the interval, and none after the end", async () => {
+    let finish: () => void = () => {};
+    const server = http.createServer((_request, response) => {
+      const writer = new CompletionStreamWriter(response, "m", 40);
+      writer.open({});
+      finish = () => {
+        writer.content("晚到的回答");
+        writer.finish("stop");
+        writer.done();
+      };
+    });
+    await new Promise<void>((resolve) => server.listen(0, "127.0.0.1", resolve));
+    try {
+      const response = await fetch(`http://127.0.0.1:${(server.address() as AddressInfo).port}/`);
+      const reader = response.body!.getReader();
+      let seen = "";
+      while ((seen.match(/: keep-alive/g) ?? []).length < 2) seen += new TextDecoder().decode((await reader.read()).value);
+      finish();
+      for (let part = await reader.read(); !part.done; part = await reader.read()) seen += new TextDecoder().decode(part.value);
+      assert.ok(seen.trimEnd().endsWith("data: [DONE]"));
+      assert.match(seen, /晚到的回答/);
+    } finally {
+      server.closeAllConnections();
+      server.close();
     }
   });
 });
