@@ -176,3 +176,12 @@ describe('cycleTaskPriority on a board task', () => {
     expect(board.service.requests).toEqual(['PATCH /todos/T1 {"priority":"high"}']);
   });
 });
+
+describe('a patch with subtasks', () => {
+  it('sends a subtask made on the page without its local id', async () => {
+    const S1 = serviceId('S', 1);
+    const board = boardFixture({ todos: [serviceTodo(1, { subtasks: [{ id: S1, name: '旧', sort_order: 0 }] })] });
+    await board.controller.patchTask(T1, { subtasks: [{ id: S1, name: '旧', completed: true }, { id: 'sub_local001', name: '新', completed: false }] });
+    expect(board.service.requests).toEqual(['PATCH /todos/T1 {"subtasks":[{"id":"S1","name":"旧","completed":true},{"name":"新","completed":false}]}']);
+  });
+});

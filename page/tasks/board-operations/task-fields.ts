@@ -104,6 +104,10 @@ export async function sendTaskPatch(ctx: BoardContext, id: string, patch: TaskPa
     }
   }
   const body = patchTodoBody(rest, merged, ctx.store.taskGroups, ctx.nowSeconds());
+  // A subtask made on the page has no service id yet; it goes without one.
+  if (Array.isArray(body.subtasks)) {
+    body.subtasks = (body.subtasks as Array<{ id: string }>).map(({ id, ...subtask }) => (isServiceId(id) ? { id, ...subtask } : subtask));
+  }
   if (Object.keys(body).length > 0) {
     const answer = await ctx.api.patchTodo(id, body);
     upsertCachedTodo(answer, 'task-board');
