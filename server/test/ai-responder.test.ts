@@ -130,6 +130,30 @@ describe("offline responder: task executor", () => {
     );
   });
 
+  test("memos turned into tasks: one create per memo, titled by the memo, its text as the notes", () => {
+    const input = [
+      "请把下面每条备忘录分别转换成一条独立任务。",
+      "每条备忘录只能生成一条 create 任务，备忘录之间互相独立，不能把一条备忘录当成另一条任务的子任务。",
+      "备忘录标题优先作为任务标题；备忘录正文只能作为对应任务的 notes，不要从正文自动拆成 subtasks，除非用户明确要求拆分。",
+      "不要合并备忘录，不要建立父任务/子任务关系。",
+      "",
+      "备忘录 1\n标题：周五交房租\n内容：转账给房东",
+      "",
+      "备忘录 2\n标题：买猫粮\n内容：无正文",
+    ].join("\n");
+    assert.equal(askJson("todoIntent", input).todoIntent, "create");
+    const clarification = askJson("clarify", { userInput: input, intent: "todo", todoIntent: "create", todoIntentRaw: "" });
+    assert.equal(clarification.canContinue, true);
+    const answer = create(input);
+    assert.deepEqual(
+      answer.operations.map((operation: { task: Record<string, unknown> }) => [operation.task.title, operation.task.startAt, operation.task.notes]),
+      [
+        ["交房租", "周五 09:00", "来自备忘录：转账给房东"],
+        ["买猫粮", "今天 09:00", null],
+      ],
+    );
+  });
+
   test("reminder lead, preference default, repeat and priority words", () => {
     const preferences = { userPreferences: { defaultReminderPreference: { reminderTypeForNewTodos: "1day" } } };
     const cases: Array<[string, Record<string, string>]> = [
@@ -248,7 +272,8 @@ describe("offline responder: replies", () => {
     const execution = create(userInput);
     const draft = ask("finalResponse", { userInput, intent: "todo", todoIntent: "create", clarification: { canContinue: true }, execution, blocked: false });
     assert.equal(draft, "📝 已生成“提交周报”的任务草稿（截止 明天 15:00），请在右侧确认。");
-    const applyInput = { userInput: "帮我应用创建「提交周报」任务", intent: "todo", todoIntent: "apply", clarification: { target: { titles: ["提交周报"] } }, blocked: false };
+    const applyText = `帮我应用创建「提交周报」任务\n这是用户点击应用按钮后的事后检查请求；任务已经按现有应用逻辑入库或删除，请只检查时间冲突、时间过近、疑似重复或缺少时间，并给出提醒。\n${JSON.stringify({ appliedTasks: [{ action: "create", title: "提交周报" }] })}`;
+    const applyInput = { userInput: applyText, intent: "todo", todoIntent: "apply", clarification: { target: { titles: ["提交周报"] } }, blocked: false };
     const clean = ask("finalResponse", { ...applyInput, applyReview: { severity: "none", issues: [] } });
     assert.match(clean, /^✅ 已应用创建结果。我已经帮你应用创建「提交周报」任务。\n未发现明显的时间冲突或重复。$/);
     const conflict = ask("finalResponse", { ...applyInput, applyReview: { severity: "warning", issues: [{ type: "time_conflict", message: "「提交周报」与「周会」时间重叠" }] } });

@@ -2,7 +2,7 @@ import { type AgentCall, isJsonObject, listOf, objectOf, textOf } from "./agent-
 import { type ContextTask, matchTasks, sentenceDefaultsOf } from "./context-tasks.js";
 import type { Clarification, TodoIntent } from "./shared-rules.js";
 import { readTaskSentence } from "./task-sentence.js";
-import { classifyTodoAction } from "./todo-intent.js";
+import { classifyTodoAction, isMemoConversion } from "./todo-intent.js";
 
 const TODO_INTENTS: readonly TodoIntent[] = ["create", "delete", "update", "query", "decompose", "apply"];
 const UPDATE_FIELDS = /时间|提醒|优先级|标题|名称|名字|改名|备注|分组|状态|完成|开始|截止|结束|改成|改到|改为|推迟|延后|提前到|挪到|移到|换成|设为|标记|标为/;
@@ -58,6 +58,7 @@ function candidatesQuestion(action: TodoIntent, tasks: ContextTask[]): string {
 }
 
 function clarifyCreate(call: AgentCall, input: string): Clarification {
+  if (isMemoConversion(input)) return base("把备忘录分别转换成独立任务");
   const [first] = readTaskSentence(input, call.now, sentenceDefaultsOf(call));
   if (!first || first.title === "") {
     return stop("没有识别到任务内容", ["任务标题"], "你想创建什么任务？请告诉我要做的事情，例如“明天下午3点提交周报”。");

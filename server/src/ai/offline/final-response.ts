@@ -33,9 +33,25 @@ function queryLines(queryResult: unknown, summary: string): string {
   return `🔍 找到 ${total} 个相关任务：\n${bullets(lines)}`;
 }
 
-function applyLines(todoIntentInput: string, review: Record<string, unknown>, clarification: Record<string, unknown>): string {
+/** What was applied: the actions of the applied tasks the request lists, else its first line's words. */
+function appliedAction(input: string): string {
+  const first = input.indexOf("{");
+  if (first >= 0) {
+    try {
+      const parsed: unknown = JSON.parse(input.slice(first, input.lastIndexOf("}") + 1));
+      const labels = [...new Set(listOf(objectOf(parsed).appliedTasks).filter(isJsonObject).map((task) => ACTION_LABELS[textOf(task.action)]).filter(Boolean))];
+      if (labels.length > 0) return labels.join("/");
+    } catch {
+      // Read from the first line below.
+    }
+  }
+  const head = input.split("\n", 1)[0];
+  return /删除/.test(head) ? "删除" : /修改/.test(head) ? "修改" : "创建";
+}
+
+function applyLines(input: string, review: Record<string, unknown>, clarification: Record<string, unknown>): string {
   const titles = listOf(objectOf(clarification.target).titles).map(textOf).filter(Boolean);
-  const action = /删除/.test(todoIntentInput) ? "删除" : /修改/.test(todoIntentInput) ? "修改" : "创建";
+  const action = appliedAction(input);
   const named = titles.length > 0 ? titles.map((title) => `「${title}」`).join("、") : "选中的";
   const head = `✅ 已应用${action}结果。我已经帮你应用${action}${named}任务。`;
   const issues = listOf(review.issues).filter(isJsonObject).map((issue) => textOf(issue.message)).filter(Boolean);

@@ -19,7 +19,14 @@ export function targetHintOf(input: string, action: TodoIntent): string {
   return removeBlanks(input.replace(HINT_NOISE, "")).replace(/^[，,。.！!？?；;、]+|[，,。.！!？?；;、]+$/g, "").slice(0, 30);
 }
 
+/** The request to turn memos into tasks lists them as "备忘录 {n}" blocks with a "标题：" line. */
+export function isMemoConversion(input: string): boolean {
+  return /^备忘录\s*\d+\s*$/m.test(input) && /^标题：/m.test(input);
+}
+
 export function classifyTodoAction(input: string): { todoIntent: TodoIntent; targetHint: string; reason: string } {
+  // Its fixed wording speaks of subtasks and splitting only to forbid them.
+  if (isMemoConversion(input)) return { todoIntent: "create", targetHint: "", reason: "把备忘录转换成任务" };
   const found = ACTIONS.find(([, pattern]) => pattern.test(input));
   const todoIntent = found?.[0] ?? "create";
   return { todoIntent, targetHint: targetHintOf(input, todoIntent), reason: found?.[2] ?? "用户要新建任务" };
