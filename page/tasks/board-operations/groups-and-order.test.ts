@@ -48,6 +48,14 @@ describe('groups', () => {
   });
 });
 
+it('shows the tasks of a deleted group without a group, as the service keeps them', async () => {
+  const board = boardFixture({ todos: [inGroup(1, G1), inGroup(2, G2)], groups });
+  expect(await board.controller.deleteTaskGroupByName('客户跟进')).toBe(true);
+  expect(layout(board)).toEqual(['任务1@未分组', '任务2@内容创作']);
+  expect(board.task(1)!.groupId).toBeNull();
+  expect(board.store.taskGroups.map((group) => group.name)).toEqual(['默认', '内容创作']);
+});
+
 describe('moveTasksToGroup', () => {
   it('moves every task of the group at once and sends each in parallel', async () => {
     const board = boardFixture({ todos: [inGroup(1, G1), inGroup(2, G2), inGroup(3, G1)], groups });

@@ -1,6 +1,6 @@
 // The user's task groups: create, rename, delete, and moving all tasks of one group to another.
 import type { TaskGroup, TaskRecord } from '../task-record';
-import { isServiceId } from '../task-vocabulary';
+import { UNGROUPED_LABEL, isServiceId } from '../task-vocabulary';
 import { upsertCachedTodos } from '../todo-cache';
 import {
   MISSING_TOKEN_TEXT,
@@ -80,7 +80,13 @@ export async function deleteTaskGroupByName(ctx: BoardContext, name: string): Pr
   }
   try {
     await ctx.api.deleteTodoGroup(group.id);
-    ctx.store.taskGroups = ctx.store.taskGroups.filter((candidate) => candidate.id !== group.id);
+    // The service keeps the group's to-dos without a group; the board shows them so at once.
+    ctx.store.$patch((state) => {
+      state.taskGroups = state.taskGroups.filter((candidate) => candidate.id !== group.id);
+      state.tasks = state.tasks.map((task) =>
+        task.group === name && !task.isParticipating ? { ...task, group: UNGROUPED_LABEL, groupId: null } : task,
+      );
+    });
     clearBoardError(ctx);
     return true;
   } catch {
