@@ -5,7 +5,7 @@ import type { RowGroup } from './board-grouping';
 import type { FieldKey } from './board-fields';
 import type { TaskMoveGesture } from './board-moves';
 
-export interface BoardViewProps {
+export type BoardViewProps = {
   groups: RowGroup[];
   empty: boolean;
   visibleFields: FieldKey[];
@@ -17,7 +17,7 @@ export interface BoardViewProps {
   createdTaskId: string;
   contextTaskId: string;
   excludedParticipantIds: string[];
-}
+};
 
 export type InlineFieldType = 'time' | 'status' | 'priority' | 'reminder' | 'notes';
 
