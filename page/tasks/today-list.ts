@@ -13,14 +13,46 @@ export interface DayContext {
 
 /** Applies one service record: a template drops its plain task, an invisible record its task. */
 export function applyTodoRecord(list: readonly TodayTask[], todo: ServiceTodo, context: DayContext): TodayTask[] {
-  if (isRepeatingTemplate(todo)) return list.filter((task) => task.isRepeatOccurrence || task.id !== String(todo.id));
-  const key = todoKey(todo);
-  if (!isTodoVisibleOnDay(todo, context.dayStart)) return list.filter((task) => task.key !== key);
-  const converted = todayTaskFromService(todo, context.userId);
-  const index = list.findIndex((task) => task.key === key);
-  if (index < 0) return [...list, converted];
-  const next = [...list];
-  next[index] = converted;
+  return applyTodoRecords(list, [todo], context);
+}
+
+/**
+ * Applies records in order, as one record after another would: a repeating template drops the
+ * plain task with its id, a deleted or invisible record drops the task with its key, any other
+ * record replaces the task with its key or joins at the end. One pass, for caches of thousands.
+ */
+export function applyTodoRecords(list: readonly TodayTask[], records: readonly ServiceTodo[], context: DayContext): TodayTask[] {
+  // The last word on each key: a task, or null for "gone".
+  const outcome = new Map<string, TodayTask | null>();
+  const droppedPlainIds = new Set<string>();
+  for (const todo of records) {
+    if (isRepeatingTemplate(todo)) {
+      droppedPlainIds.add(String(todo.id));
+      outcome.delete(String(todo.id));
+      continue;
+    }
+    const key = todoKey(todo);
+    if (!isTodoVisibleOnDay(todo, context.dayStart)) {
+      outcome.set(key, null);
+      continue;
+    }
+    const converted = todayTaskFromService(todo, context.userId);
+    if (!converted.isRepeatOccurrence) droppedPlainIds.delete(converted.id);
+    outcome.set(key, converted);
+  }
+  const next: TodayTask[] = [];
+  const placed = new Set<string>();
+  for (const task of list) {
+    if (!task.isRepeatOccurrence && droppedPlainIds.has(task.id) && !outcome.has(task.key)) continue;
+    if (!outcome.has(task.key)) {
+      next.push(task);
+      continue;
+    }
+    const replacement = outcome.get(task.key);
+    placed.add(task.key);
+    if (replacement) next.push(replacement);
+  }
+  for (const [key, task] of outcome) if (task && !placed.has(key)) next.push(task);
   return next;
 }
 
@@ -31,8 +63,7 @@ export function isLocalTask(task: TodayTask): boolean {
 
 /** The list after re-reading the whole cache: every record applied, tasks the cache no longer shows dropped. */
 export function rereadTodoCache(list: readonly TodayTask[], records: readonly ServiceTodo[], context: DayContext): TodayTask[] {
-  let next = [...list];
-  for (const record of records) next = applyTodoRecord(next, record, context);
+  const next = applyTodoRecords(list, records, context);
   const visibleKeys = new Set(records.filter((record) => isTodoVisibleOnDay(record, context.dayStart)).map(todoKey));
   return next.filter((task) => isLocalTask(task) || visibleKeys.has(task.key));
 }
@@ -49,12 +80,11 @@ export function applyTodoCacheEvent(list: readonly TodayTask[], event: Partial<T
   const deleted = new Set((Array.isArray(event.deletedIds) ? event.deletedIds : []).map(String));
   // A "remove" names its task in todoId: the task and all its occurrences go.
   if (event.type === 'remove' && typeof event.todoId === 'string') deleted.add(event.todoId);
-  let next = list.filter(
+  const kept = list.filter(
     (task) => !deleted.has(task.key) && !deleted.has(task.id) && !(task.templateTodoId !== null && deleted.has(task.templateTodoId)),
   );
   const records = [event.todo, ...(Array.isArray(event.todos) ? event.todos : [])].filter(isValidRecord);
-  for (const record of records) next = applyTodoRecord(next, record, context);
-  return next;
+  return applyTodoRecords(kept, records, context);
 }
 
 /** The keys of cached records visible on the day that the service's answer no longer holds. */
