@@ -1,0 +1,80 @@
+// The today view's figures in Chromium against the reference service, printed, never asserted:
+// - from the start of navigation to the first painted timeline, with 5,000 records in the cache;
+// - a 5,000-record cache changed by another window (another page of the same origin): from that
+//   window's write until the change is drawn here.
+// Usage: node page/e2e/bench/today-view.mjs [runs]
+import { startBrowserSite } from '../harness/browser-site.mjs';
+
+const runs = Number(process.argv[2] ?? 10);
+const DAY = 86400;
+const median = (values) => [...values].sort((a, b) => a - b)[Math.floor(values.length / 2)];
+const p95 = (values) => [...values].sort((a, b) => a - b)[Math.min(values.length - 1, Math.floor(values.length * 0.95))];
+const figure = (name, values) => console.log(`[bench] ${name}: median ${median(values).toFixed(1)} ms, p95 ${p95(values).toFixed(1)} ms (${values.length} runs)`);
+
+const site = await startBrowserSite();
+try {
+  const { token, user } = await site.service.signIn('13900009999');
+  const dayStart = Math.floor((Date.now() / 1000 + 8 * 3600) / DAY) * DAY - 8 * 3600;
+  const records = Array.from({ length: 5000 }, (_, index) => {
+    const start = dayStart - DAY + ((index * 7919) % (30 * DAY));
+    return { id: `T${index}`, user_id: user.id, name: `任务 ${index}`, start_at: start, due_at: start + 3600, subtasks: [{ id: `S${index}`, name: '子任务', sort_order: 0 }] };
+  });
+  const cacheKey = `quorvel-tandel.todo-cache.v2.${encodeURIComponent(user.id)}`;
+  const page = await site.browser.context.newPage();
+  await page.setViewportSize({ width: 380, height: 600 });
+  await page.goto(`${site.site.origin}/`);
+  await page.evaluate(({ token, user, cacheKey, records }) => {
+    localStorage.setItem('quorvel-tandel.auth.token', token);
+    localStorage.setItem('quorvel-tandel.auth', JSON.stringify({ token, user, requiresPhoneBinding: false }));
+    localStorage.setItem(cacheKey, JSON.stringify(records));
+  }, { token, user, cacheKey, records });
+
+  const mounts = [];
+  for (let run = 0; run < runs; run += 1) {
+    await page.goto('about:blank');
+    await page.goto(`${site.site.origin}/#/today-memo`);
+    const painted = await page.evaluate(
+      () =>
+        new Promise((resolve) => {
+          const check = () => {
+            if (document.querySelector('[data-timeline] [data-task-key]')) requestAnimationFrame(() => resolve(performance.now()));
+            else requestAnimationFrame(check);
+          };
+          check();
+        }),
+    );
+    mounts.push(painted);
+  }
+  figure('navigation start to the first painted timeline (5,000 cached records)', mounts);
+
+  const other = await site.browser.context.newPage();
+  await other.goto(`${site.site.origin}/`);
+  const changes = [];
+  for (let run = 0; run < runs; run += 1) {
+    const name = `改名 ${run}`;
+    await page.evaluate((name) => {
+      window.__drawn = new Promise((resolve) => {
+        const observer = new MutationObserver(() => {
+          if (document.body.textContent.includes(name)) {
+            observer.disconnect();
+            requestAnimationFrame(() => resolve(Date.now()));
+          }
+        });
+        observer.observe(document.body, { subtree: true, childList: true, characterData: true });
+      });
+    }, name);
+    const written = await other.evaluate(({ cacheKey, name, start }) => {
+      const list = JSON.parse(localStorage.getItem(cacheKey));
+      list[0] = { ...list[0], name, start_at: start, due_at: start + 3600 };
+      const text = JSON.stringify(list);
+      const at = Date.now();
+      localStorage.setItem(cacheKey, text);
+      return at;
+    }, { cacheKey, name, start: dayStart + 10 * 3600 });
+    const drawn = await page.evaluate(() => window.__drawn);
+    changes.push(drawn - written);
+  }
+  figure('5,000-record cache changed by another window: re-read and redrawn', changes);
+} finally {
+  await site.stop();
+}
