@@ -101,6 +101,9 @@ describe("chat completions: stream and refusals", () => {
   test("a call leaves one log record with user, agent, model, duration, usage and outcome, and no contents", async () => {
     const before = server.logLines.length;
     await streamChat(server, user.token, chatBody(agentMessages(INTENT_OPENING, "机密的输入内容")));
+    for (let wait = 0; wait < 50 && !server.logLines.slice(before).some((line) => line.includes('"aiCall"')); wait++) {
+      await new Promise((resolve) => setTimeout(resolve, 20));
+    }
     const records = server.logLines
       .slice(before)
       .map((line) => JSON.parse(line) as { aiCall?: Record<string, any> })

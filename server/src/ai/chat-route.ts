@@ -51,6 +51,7 @@ export function registerChatCompletionRoute(api: FastifyInstance, ctx: AppContex
         logCall(ctx.log, record);
         throw error;
       });
+      const release = (tokens: number) => permit.finish(tokens).catch((error: unknown) => ctx.log.warn({ err: error }, "[ai] releasing the call's slot failed"));
       const controller = new AbortController();
       const onClose = () => {
         if (!reply.raw.writableFinished) controller.abort();
@@ -72,9 +73,11 @@ export function registerChatCompletionRoute(api: FastifyInstance, ctx: AppContex
           else record.usage = piece.usage;
         }
         if (controller.signal.aborted) throw new Error("client closed");
+        record.usage ??= estimatedUsage(estimatePromptTokens(chat), completionText);
+        // The slot is free before the page sees the end, so its next call is not refused.
+        await release(record.usage.total_tokens);
         // The closing events go out only once the answer is complete.
         writer.finish(finishReason);
-        record.usage ??= estimatedUsage(estimatePromptTokens(chat), completionText);
         if (chat.includeUsage) writer.usage(record.usage);
         writer.done();
       } catch (error) {
@@ -84,9 +87,8 @@ export function registerChatCompletionRoute(api: FastifyInstance, ctx: AppContex
       } finally {
         reply.raw.off("close", onClose);
         record.durationMs = Math.round(performance.now() - started);
-        const tokens = record.usage?.total_tokens ?? estimatePromptTokens(chat) + completionText;
-        await permit.finish(tokens).catch((error: unknown) => ctx.log.warn({ err: error }, "[ai] releasing the call's slot failed"));
         logCall(ctx.log, record);
+        await release(record.usage?.total_tokens ?? estimatePromptTokens(chat) + completionText);
       }
     },
   );
