@@ -86,6 +86,31 @@ TEST(ReminderCheck, AFailedWindowKeepsTheOccurrencesTriggered) {
   EXPECT_EQ(fixture.batches().size(), 1u) << "not offered again";
 }
 
+TEST(ReminderCheck, AStateFileThatCannotBeWrittenStillShowsWhatIsDueAndIsLogged) {
+  testing::LogCapture log;
+  ReminderSchedulerPersisted initial;
+  initial.todos = {make_todo("a", "A", kNow)};
+  ReminderFixture fixture(kNow, initial);
+  fixture.block_state_file_writes();
+  ASSERT_TRUE(check_native_task_reminders(fixture.app, fixture.scheduler).ok());
+  ASSERT_EQ(fixture.batches().size(), 1u);
+  EXPECT_EQ(ReminderFixture::ids(fixture.batches()[0]), std::vector<std::string>{id_of("a", "start", kNow)});
+  EXPECT_TRUE(fixture.app.fake_window("task-reminder")->visible);
+  EXPECT_EQ(fixture.state().triggered_ids, std::vector<std::string>{id_of("a", "start", kNow)});
+  EXPECT_NE(log.text().find("[task-reminder] write state after check failed: failed to create"), std::string::npos)
+      << log.text();
+}
+
+TEST(ReminderCheck, ASyncThatCannotWriteTheStateStillShowsWhatIsDueAndReportsTheWrite) {
+  ReminderFixture fixture;
+  fixture.block_state_file_writes();
+  const auto synced = sync_task_reminders(fixture.app, fixture.scheduler, {make_todo("a", "A", kNow)});
+  ASSERT_FALSE(synced.ok());
+  EXPECT_NE(synced.error().find("failed to create"), std::string::npos) << synced.error();
+  ASSERT_EQ(fixture.batches().size(), 1u);
+  EXPECT_EQ(fixture.state().todos.size(), 1u);
+}
+
 TEST(ReminderCheck, AfterMoreThanFiveHundredOldOccurrencesTheOldestIdIsGone) {
   ReminderSchedulerPersisted initial;
   for (int index = 0; index < 500; ++index)

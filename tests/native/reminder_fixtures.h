@@ -3,6 +3,8 @@
 // Shared set-up of the reminder tests: a fake app with the managed reminder and window state, a
 // fake clock, and short ways to write to-dos.
 
+#include <unistd.h>
+
 #include <ctime>
 #include <memory>
 
@@ -68,6 +70,11 @@ struct ReminderFixture {
   std::string state_file_text() {
     const auto text = helpers::read_text_file(app.data_dir / "task-reminder-state.json");
     return text ? text.value() : std::string();
+  }
+
+  // Makes every later write of the state file fail: a folder takes the temporary file's place.
+  void block_state_file_writes() {
+    std::filesystem::create_directories(app.data_dir / ("task-reminder-state.json.tmp-" + std::to_string(::getpid())));
   }
 
   // The batches sent to the reminder window, oldest first.

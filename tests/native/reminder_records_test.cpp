@@ -3,6 +3,7 @@
 
 #include <filesystem>
 
+#include "log_capture.h"
 #include "reminder_fixtures.h"
 
 namespace quorvel::commands::reminder {
@@ -149,6 +150,43 @@ TEST(ReminderStateFile, AnythingUnreadableGivesTheEmptyState) {
   }
   ReminderFixture missing;
   EXPECT_TRUE(read_native_reminder_state(missing.app).triggered_ids.empty());
+}
+
+TEST(ReminderStateFile, ADamagedFileIsMovedAsideWithOneLogRecordAndOneCopyKept) {
+  testing::LogCapture log;
+  ReminderFixture fixture;
+  std::filesystem::create_directories(fixture.app.data_dir);
+  const auto path = fixture.app.data_dir / "task-reminder-state.json";
+  const auto aside = fixture.app.data_dir / "task-reminder-state.json.damaged";
+  for (const std::string content : {R"({"snoozed_reminders": [{"id": 1}]})", "{\"triggered_ids\": [\"a\""}) {
+    ASSERT_TRUE(helpers::write_file_atomically(path, content).ok());
+    EXPECT_TRUE(read_native_reminder_state(fixture.app).snoozed_reminders.empty());
+    EXPECT_FALSE(std::filesystem::exists(path));
+    const auto kept = helpers::read_text_file(aside);
+    ASSERT_TRUE(kept.ok());
+    EXPECT_EQ(kept.value(), content) << "the newest damaged copy is kept";
+  }
+  ASSERT_TRUE(write_native_reminder_state(fixture.app, ReminderSchedulerPersisted{}).ok());
+  EXPECT_TRUE(std::filesystem::exists(aside)) << "the next write leaves the damaged copy alone";
+  const std::string text = log.text();
+  const auto first = text.find("[task-reminder] damaged state file (");
+  ASSERT_NE(first, std::string::npos) << text;
+  EXPECT_NE(text.find("moved aside to task-reminder-state.json.damaged", first), std::string::npos) << text;
+  const auto second = text.find("[task-reminder] damaged state file (", first + 1);
+  ASSERT_NE(second, std::string::npos) << "one record per damaged file";
+  EXPECT_EQ(text.find("[task-reminder] damaged state file (", second + 1), std::string::npos);
+}
+
+TEST(ReminderStateFile, AMissingOrValidFileIsNeitherMovedNorLogged) {
+  testing::LogCapture log;
+  ReminderFixture fixture;
+  EXPECT_TRUE(read_native_reminder_state(fixture.app).todos.empty());
+  ReminderSchedulerPersisted state;
+  state.triggered_ids = {"a:start:1"};
+  ASSERT_TRUE(write_native_reminder_state(fixture.app, state).ok());
+  EXPECT_EQ(read_native_reminder_state(fixture.app).triggered_ids, state.triggered_ids);
+  EXPECT_FALSE(std::filesystem::exists(fixture.app.data_dir / "task-reminder-state.json.damaged"));
+  EXPECT_EQ(log.text().find("damaged"), std::string::npos);
 }
 
 TEST(ReminderStateFile, AFailedWriteLeavesThePreviousFileWhole) {

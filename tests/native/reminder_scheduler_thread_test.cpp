@@ -71,6 +71,24 @@ TEST(ReminderSchedulerThread, ASyncOrSnoozeWakesItForTheNewMoment) {
   EXPECT_EQ(fixture.clock->await_wait(3), from_unix_seconds(kNow + 30 + 600));
 }
 
+TEST(ReminderSchedulerThread, ASyncOrSnoozeThatCannotWriteTheStateStillWakesIt) {
+  ReminderFixture fixture;
+  auto thread = start_native_reminder_scheduler(fixture.app, fixture.scheduler);
+  EXPECT_EQ(fixture.clock->await_wait(0), std::nullopt);
+  fixture.block_state_file_writes();
+
+  EXPECT_FALSE(sync_task_reminders(fixture.app, fixture.scheduler, {make_todo("a", "A", kNow + 30)}).ok());
+  EXPECT_EQ(fixture.clock->await_wait(1), from_unix_seconds(kNow + 30));
+
+  fixture.clock->set_seconds(kNow + 30);
+  EXPECT_EQ(fixture.clock->await_wait(2), std::nullopt);
+  ASSERT_EQ(fixture.batches().size(), 1u);
+  const auto shown = read_task_reminder_payload(fixture.batches()[0][0]);
+  ASSERT_TRUE(shown.ok());
+  EXPECT_FALSE(snooze_task_reminder(fixture.app, fixture.scheduler, shown.value(), 10).ok());
+  EXPECT_EQ(fixture.clock->await_wait(3), from_unix_seconds(kNow + 30 + 600));
+}
+
 TEST(ReminderSchedulerThread, APoisonedLockIsLoggedAndThePassesBackOff) {
   testing::LogCapture capture;
   ReminderFixture fixture;

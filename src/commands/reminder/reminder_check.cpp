@@ -7,6 +7,7 @@
 #include "commands/reminder/candidates.h"
 #include "commands/reminder/state_file.h"
 #include "commands/window/reminder_window.h"
+#include "helpers/logging.h"
 
 namespace quorvel::commands::reminder {
 namespace {
@@ -111,7 +112,12 @@ Result<void> check_native_task_reminders(shell::App& app, const NativeReminderSc
            [&](const TaskReminderPayload& reminder) { return reminder.trigger_at >= later - kCatchUpWindowSeconds; });
     keep_newest(state.active_reminders, kActiveReminderLimit);
 
-    if (auto written = write_native_reminder_state(app, state); !written) return written;
+    // The occurrences now count as triggered in memory and will not be offered again: a file that
+    // cannot be written must not keep them from the user as well.
+    if (auto written = write_native_reminder_state(app, state); !written) {
+      helpers::logging::error(helpers::logging::kReminderTarget,
+                              "[task-reminder] write state after check failed: " + written.error());
+    }
   }
   return window::open_reminder_window_with_payload(app, to_json(due));
 }

@@ -49,6 +49,7 @@ bool is_blank(std::string_view text) {
 
 Result<void> sync_task_reminders(shell::App& app, const NativeReminderScheduler& scheduler,
                                  std::vector<NativeCachedTodo> todos) {
+  Result<void> written;
   {
     auto locked = scheduler.state->lock();
     if (!locked) return locked.take_error();
@@ -61,10 +62,14 @@ Result<void> sync_task_reminders(shell::App& app, const NativeReminderScheduler&
     std::erase_if(state.active_reminders, inactive);
     std::erase_if(state.snoozed_reminders, inactive);
 
-    if (auto written = write_native_reminder_state(app, state); !written) return written;
+    written = write_native_reminder_state(app, state);
   }
+  // The new list is in memory whether or not the file took it: the scheduler must still wake for it
+  // and what is due must still be shown, or a failed write would silence these reminders.
   scheduler.wake->notify_all();
-  return check_native_task_reminders(app, scheduler);
+  auto checked = check_native_task_reminders(app, scheduler);
+  if (!written) return written;
+  return checked;
 }
 
 Result<void> snooze_task_reminder(shell::App& app, const NativeReminderScheduler& scheduler,
@@ -85,9 +90,11 @@ Result<void> snooze_task_reminder(shell::App& app, const NativeReminderScheduler
   state.snoozed_reminders.push_back(std::move(snoozed));
   keep_newest(state.snoozed_reminders, kSnoozedReminderLimit);
 
-  if (auto written = write_native_reminder_state(app, state); !written) return written;
+  // The copy waits in memory either way; the scheduler must wake for it even when the file
+  // could not be written.
+  auto written = write_native_reminder_state(app, state);
   scheduler.wake->notify_all();
-  return {};
+  return written;
 }
 
 }  // namespace quorvel::commands::reminder
