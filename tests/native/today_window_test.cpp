@@ -247,6 +247,24 @@ TEST(TodayWindowRuntime, OpenCreatesTheWindowHiddenAndSlidesItToTheEdgeCentredAl
   }
 }
 
+TEST(TodayWindowRuntime, APlatformThatCannotSkipTheTaskBarStillGetsTheWindowPlacedAndLogsItOnce) {
+  testing::LogCapture capture;
+  TodayWindowFixture fixture;
+  fixture.app.add_window("today-floating")
+      ->fail_operation("set_skip_taskbar", "skip-taskbar is not supported on the wayland platform");
+  fixture.open_and_settle();
+  EXPECT_EQ(fixture.today()->position, kExpandedRight);
+  EXPECT_TRUE(fixture.today()->visible);
+  fixture.ok("dock_today_window", Json::object(), "today-floating");
+  fixture.finish_slide();
+  EXPECT_EQ(fixture.today()->position, kDockedRight);
+  const std::string log = capture.text();
+  const std::string record = "[warning] [today-window] skip taskbar unavailable for today-floating";
+  const auto first = log.find(record);
+  ASSERT_NE(first, std::string::npos) << log;
+  EXPECT_EQ(log.find(record, first + 1), std::string::npos) << "logged once";
+}
+
 TEST(TodayWindowRuntime, OpenTitlesTheWindowByViewAndPlacesItAtTheRequestedEdge) {
   struct Case {
     Json arguments;

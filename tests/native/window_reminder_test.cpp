@@ -130,6 +130,27 @@ TEST(ReminderWindow, ReadyRepeatsThePendingBatchOnEveryCall) {
   EXPECT_EQ(fixture.payloads(), (std::vector<shell::Json>{batch, batch, batch}));
 }
 
+// Wayland has no way to leave a window out of the task bar; the batch must reach the screen anyway.
+TEST(ReminderWindow, APlatformThatCannotSkipTheTaskBarStillGetsTheWindowPlacedAndShownWithOneLogRecord) {
+  testing::LogCapture capture;
+  ReminderWindowFixture fixture;
+  const auto window = fixture.app.add_window("task-reminder");
+  window->visible = false;
+  window->fail_operation("set_skip_taskbar", "skip-taskbar is not supported on the wayland platform");
+  const shell::Json batch = shell::Json::array({{{"id", "a:start:1"}}});
+  for (int batch_number = 0; batch_number < 2; ++batch_number) {
+    ASSERT_TRUE(open_reminder_window_with_payload(fixture.app, batch).ok());
+  }
+  EXPECT_TRUE(window->visible);
+  EXPECT_EQ(window->position, (shell::PhysicalPosition{1920 - 360 - 14, 14}));
+  const std::string log = capture.text();
+  const std::string record = "[warning] [task-reminder] skip taskbar unavailable for task-reminder, placing the "
+                             "window anyway: skip-taskbar is not supported on the wayland platform";
+  const auto first = log.find(record);
+  ASSERT_NE(first, std::string::npos) << log;
+  EXPECT_EQ(log.find(record, first + 1), std::string::npos) << "logged once";
+}
+
 TEST(ReminderWindow, HidingAWindowNeverCreatedSucceeds) {
   ReminderWindowFixture fixture;
   EXPECT_TRUE(hide_reminder_window(fixture.app).ok());
@@ -158,7 +179,7 @@ TEST(ReminderWindow, FailuresAreReturnedAsTheirTexts) {
   {
     ReminderWindowFixture fixture;
     ASSERT_TRUE(open_reminder_window_with_payload(fixture.app, shell::Json::array()).ok());
-    fixture.app.fake_window("task-reminder")->fail_operation("set_skip_taskbar", "not on this platform");
+    fixture.app.fake_window("task-reminder")->fail_operation("set_position", "not on this platform");
     EXPECT_EQ(open_reminder_window_with_payload(fixture.app, shell::Json::array()).error(), "not on this platform");
     fixture.app.fake_window("task-reminder")->fail_operation("hide", "gone");
     EXPECT_EQ(hide_reminder_window(fixture.app).error(), "gone");

@@ -2,6 +2,7 @@
 
 #include "commands/window/aux_window_state.h"
 #include "commands/window/physical_pixels.h"
+#include "commands/window/taskbar.h"
 #include "commands/window/window_creation.h"
 #include "config/app_config.h"
 #include "helpers/logging.h"
@@ -15,7 +16,7 @@ Result<void> place_and_show(shell::Window& window, const shell::Monitor& monitor
   const ReminderWindowPlacement placement = reminder_window_placement(monitor);
   // The window is built without resizing and nothing makes it resizable later.
   if (auto step = window.set_always_on_top(true); !step) return step;
-  if (auto step = window.set_skip_taskbar(true); !step) return step;
+  skip_taskbar_best_effort(window, helpers::logging::kReminderTarget, "[task-reminder]");
   if (auto step = window.set_size(placement.size); !step) return step;
   if (auto step = window.set_position(placement.position); !step) return step;
   return window.show();

@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "commands/window/aux_window_state.h"
+#include "commands/window/taskbar.h"
 #include "commands/window/window_creation.h"
 #include "config/app_config.h"
 #include "helpers/logging.h"
@@ -130,7 +131,7 @@ Result<void> sync_today_window_view(shell::App& app, shell::Window& window, std:
 Result<void> show_today_window_at_size(shell::Window& window, shell::PhysicalSize size) {
   // The window is built without resizing and nothing makes it resizable later.
   if (auto step = window.set_always_on_top(true); !step) return step;
-  if (auto step = window.set_skip_taskbar(true); !step) return step;
+  skip_taskbar_best_effort(window, logging::kWindowTarget, "[today-window]");
   if (auto step = window.set_size(size); !step) return step;
   return window.show();
 }
