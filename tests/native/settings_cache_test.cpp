@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <functional>
 
 #include "commands/settings_cache/commands.h"
 #include "commands/settings_cache/directory.h"
@@ -167,6 +168,89 @@ TEST_F(SettingsCache, ClearingRestoresAMissingMarker) {
   fs::remove(default_dir() / ".quorvel-cache-dir");
   ASSERT_TRUE(clear_settings_cache(app).ok());
   EXPECT_EQ(read(default_dir() / ".quorvel-cache-dir"), "Quorvel cache directory\n");
+}
+
+// A hand-edited or foreign configuration may name any folder; clearing must never empty one that
+// the app did not make its cache.
+TEST_F(SettingsCache, ClearingRefusesAFolderThatWasNotMarkedAsTheCacheAndDeletesNothing) {
+  struct Case {
+    std::string name;
+    fs::path folder;
+    std::function<void(const fs::path&)> prepare;
+  };
+  const fs::path base = root.path();
+  const std::vector<Case> cases = {
+      {"a home folder", base / "home", [](const fs::path&) {}},
+      {"a folder named like the cache", base / "mine" / "QuorvelCache", [](const fs::path&) {}},
+      {"a marked folder not named like the cache", base / "old",
+       [](const fs::path& folder) { write(folder / ".quorvel-cache-dir", "Quorvel cache directory\n"); }},
+      {"a marker that is a link", base / "linked" / "QuorvelCache",
+       [&](const fs::path& folder) {
+         write(base / "elsewhere-marker", "Quorvel cache directory\n");
+         fs::create_symlink(base / "elsewhere-marker", folder / ".quorvel-cache-dir");
+       }},
+  };
+  for (const Case& test : cases) {
+    write(test.folder / "Documents" / "thesis.txt", "years of work\n");
+    write(test.folder / "notes.log", "a\n");
+    test.prepare(test.folder);
+    write(config_file(), Json({{"path", test.folder.string()}}).dump());
+
+    const auto measured = call("get_settings_cache_state");
+    ASSERT_TRUE(measured.ok()) << test.name << ": " << measured.error();
+    EXPECT_EQ(measured.value()["fileCount"], 2) << test.name;
+    const auto cleared = call("clear_settings_cache");
+    ASSERT_FALSE(cleared.ok()) << test.name;
+    EXPECT_EQ(cleared.error(), "Refusing to clear " + test.folder.string() +
+                                   ": it is not a Quorvel cache directory (no .quorvel-cache-dir marker of its own); "
+                                   "nothing was deleted.")
+        << test.name;
+    EXPECT_EQ(read(test.folder / "Documents" / "thesis.txt"), "years of work\n") << test.name;
+    EXPECT_EQ(read(test.folder / "notes.log"), "a\n") << test.name;
+  }
+  EXPECT_FALSE(fs::exists(base / "home" / ".quorvel-cache-dir")) << "a foreign folder is never marked";
+  EXPECT_FALSE(fs::exists(base / "mine" / "QuorvelCache" / ".quorvel-cache-dir"));
+}
+
+TEST_F(SettingsCache, AnEmptyChosenFolderIsAdoptedAndClearedLikeOneTheAppMade) {
+  const fs::path chosen = root.path() / "empty" / "QuorvelCache";
+  fs::create_directories(chosen);
+  ASSERT_TRUE(call("set_settings_cache_path", {{"path", chosen.string()}}).ok());
+  write(chosen / "later.log", "x\n");
+  const auto cleared = call("clear_settings_cache");
+  ASSERT_TRUE(cleared.ok()) << cleared.error();
+  EXPECT_FALSE(fs::exists(chosen / "later.log"));
+}
+
+TEST_F(SettingsCache, AFolderThatIsNotAbsoluteOrNotUtf8IsRefusedWhenSetAndNothingIsMade) {
+  ASSERT_TRUE(get_settings_cache_state(app).ok());
+  const std::string before = read(config_file());
+  const auto relative = call("set_settings_cache_path", {{"path", "relative/folder"}});
+  ASSERT_FALSE(relative.ok());
+  EXPECT_EQ(relative.error(), "The cache folder must be an absolute path: relative/folder");
+  EXPECT_FALSE(fs::exists("relative"));
+
+  const fs::path not_text = root.path() / "caf\xE9";
+  const auto lossy = set_settings_cache_path(app, not_text.string());
+  ASSERT_FALSE(lossy.ok());
+  EXPECT_EQ(lossy.error(), "The cache folder name is not valid UTF-8: " + (root.path() / "caf\uFFFD").string() +
+                               "/QuorvelCache");
+  EXPECT_FALSE(fs::exists(not_text));
+  EXPECT_EQ(read(config_file()), before);
+
+  write(config_file(), R"({"path": "relative/folder"})");
+  const auto remembered = call("get_settings_cache_state");
+  ASSERT_FALSE(remembered.ok());
+  EXPECT_NE(remembered.error().find("`path` is not an absolute path"), std::string::npos) << remembered.error();
+}
+
+TEST_F(SettingsCache, ADefaultWhoseNameIsNotUtf8IsUsedButNeverWrittenLossily) {
+  app.data_dir = root.path() / "d\xFF";
+  const auto state = get_settings_cache_state(app);
+  ASSERT_TRUE(state.ok()) << state.error();
+  EXPECT_TRUE(fs::exists(default_dir() / ".quorvel-cache-dir"));
+  EXPECT_FALSE(fs::exists(config_file())) << "nothing lossy is remembered";
+  EXPECT_TRUE(clear_settings_cache(app).ok());
 }
 
 TEST_F(SettingsCache, AMissingDirectoryMeasuresAsEmpty) {

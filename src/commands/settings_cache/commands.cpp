@@ -35,7 +35,13 @@ Result<SettingsCacheState> get_settings_cache_state(shell::App& app) {
 }
 
 Result<SettingsCacheState> set_settings_cache_path(shell::App& app, const std::string& folder) {
+  // Checked before anything is made: a relative folder would move with the working directory, and a
+  // name that is not text cannot be remembered as it is.
+  if (!fs::path(folder).is_absolute()) return fail("The cache folder must be an absolute path: " + folder);
   const fs::path directory = chosen_cache_dir(fs::path(folder));
+  if (path_text(directory) != directory.native()) {
+    return fail("The cache folder name is not valid UTF-8: " + path_text(directory));
+  }
   if (auto marked = ensure_cache_dir_marker(directory); !marked) return marked.take_error();
   if (auto written = write_settings_cache_config(app, directory); !written) return written.take_error();
   return inspect_settings_cache_dir(directory);
@@ -44,7 +50,14 @@ Result<SettingsCacheState> set_settings_cache_path(shell::App& app, const std::s
 Result<SettingsCacheState> clear_settings_cache(shell::App& app) {
   const auto directory = ensure_settings_cache_dir(app);
   if (!directory) return directory.take_error();
-  if (auto marked = ensure_cache_dir_marker(directory.value()); !marked) return marked.take_error();
+  // Only a folder named like the cache and marked as one is emptied. The marker is put only in a
+  // folder the app made, an empty one or the default, so a configuration naming any other folder
+  // (a home folder, say) is refused here before anything is touched.
+  if (chosen_cache_dir(directory.value()) != directory.value() || !has_cache_dir_marker(directory.value())) {
+    return fail("Refusing to clear " + path_text(directory.value()) +
+                ": it is not a Quorvel cache directory (no " + std::string(kMarkerFileName) +
+                " marker of its own); nothing was deleted.");
+  }
 
   std::error_code error;
   fs::directory_iterator entries(directory.value(), error);

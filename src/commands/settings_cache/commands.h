@@ -11,10 +11,11 @@ namespace quorvel::commands::settings_cache {
 Result<SettingsCacheState> get_settings_cache_state(shell::App& app);
 
 // Moves the cache to `folder` (see chosen_cache_dir): nothing is copied and the previous
-// directory is left as it is. The path is used as given.
+// directory is left as it is. The folder must be an absolute path and its name valid UTF-8.
 Result<SettingsCacheState> set_settings_cache_path(shell::App& app, const std::string& folder);
 
 // Empties the directory in use, keeping only its marker; links are removed, never their targets.
+// A directory that is not named "QuorvelCache" or holds no marker of its own is refused untouched.
 Result<SettingsCacheState> clear_settings_cache(shell::App& app);
 
 // get_settings_cache_state, set_settings_cache_path {"path"}, clear_settings_cache.
