@@ -223,6 +223,17 @@ describe("offline responder: clarification and targeted actions", () => {
     assert.ok(split.operations[0].patch.subtasks.every((subtask: { title: string; completed: boolean }) => subtask.title.includes("客户回访") && !subtask.completed));
   });
 
+  test("an apply names the applied tasks and carries the risk of what it did", () => {
+    const applyText = (action: string) => `帮我应用这 1 个任务\n${JSON.stringify({ appliedTasks: [{ action, id: "p-3", remoteTaskId: "p-3", title: "客户回访" }] })}`;
+    const cases: Array<[string, string | null]> = [["create", null], ["update", "low"], ["delete", "high"]];
+    for (const [action, riskLevel] of cases) {
+      const answer = clarify(applyText(action), "apply");
+      assert.deepEqual([answer.canContinue, answer.target.ids, answer.target.titles, answer.riskLevel], [true, ["p-3"], ["客户回访"], riskLevel], action);
+    }
+    const unknown = clarify("帮我应用刚才那个", "apply");
+    assert.deepEqual([unknown.canContinue, unknown.missingFields], [false, ["已应用任务"]]);
+  });
+
   test("query continues on broad terms and answers from stored tasks and drafts", () => {
     const clarification = clarify("有哪些周报任务", "query");
     assert.equal(clarification.summary, "先按宽泛条件查询");
@@ -301,7 +312,8 @@ describe("offline responder: replies", () => {
 
   test("chat answers questions about now from the stated time and is honest that it runs offline", () => {
     assert.equal(ask("chat", "现在几点了？"), "🕒 现在是 2026年12月16日 周三 10:00。");
-    assert.match(ask("chat", "给我讲讲相对论"), /离线/);
+    assert.equal(ask("chat", "今天星期几"), "🕒 现在是 2026年12月16日 周三 10:00。");
+    for (const question of ["给我讲讲相对论", "今天天气怎么样？"]) assert.match(ask("chat", question), /离线/, question);
   });
 
   test("execution review: file deletion is high risk and needs confirmation until the user confirms", () => {

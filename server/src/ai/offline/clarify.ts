@@ -100,27 +100,34 @@ function clarifyTargeted(call: AgentCall, input: string, action: TodoIntent, hin
 /** The applied tasks an apply request names (the JSON of the apply review request), else by title. */
 function clarifyApply(call: AgentCall, input: string): Clarification {
   const first = input.indexOf("{");
-  let applied: Array<{ id: string; title: string }> = [];
+  let applied: Array<{ id: string; title: string; action: string }> = [];
   if (first >= 0) {
     try {
       const parsed: unknown = JSON.parse(input.slice(first, input.lastIndexOf("}") + 1));
       applied = listOf(objectOf(parsed).appliedTasks)
         .filter(isJsonObject)
-        .map((task) => ({ id: textOf(task.remoteTaskId) || textOf(task.id), title: textOf(task.title) }))
+        .map((task) => ({ id: textOf(task.remoteTaskId) || textOf(task.id), title: textOf(task.title), action: textOf(task.action) }))
         .filter((task) => task.id || task.title);
     } catch {
       applied = [];
     }
   }
   if (applied.length === 0) {
-    applied = matchTasks(call, input, "").map((task) => ({ id: task.id, title: task.title }));
+    applied = matchTasks(call, input, "").map((task) => ({ id: task.id, title: task.title, action: "" }));
   }
   if (applied.length === 0) {
     return stop("无法确定刚刚应用的任务", ["已应用任务"], "我没找到刚刚应用的任务。请告诉我任务名称，或在右侧重新点击应用。");
   }
   const clarification = base(`应用 ${applied.length} 个任务`);
+  const deletes = applied.some((task) => task.action === "delete");
+  const updates = applied.some((task) => task.action === "update");
   return {
     ...clarification,
+    ...(deletes
+      ? { riskLevel: "high" as const, riskReasons: ["应用删除会移除已入库任务，删除后无法恢复"], riskSummary: "删除已应用，请确认没有删错" }
+      : updates
+        ? { riskLevel: "low" as const, riskReasons: ["应用修改会覆盖已入库任务的原有内容"], riskSummary: "修改已应用，请核对改动" }
+        : {}),
     target: { id: applied[0].id, ids: applied.map((task) => task.id), title: applied[0].title, titles: applied.map((task) => task.title), source: "persisted" },
   };
 }

@@ -2,7 +2,7 @@ import { type AgentCall, objectOf, textOf } from "./agent-call.js";
 import { WEEKDAY_NAMES, clockText, weekdayOf } from "./calendar.js";
 import { isExecutionBlocked, type ExecutionReview, readExecutionReview } from "./shared-rules.js";
 
-const ASKS_ABOUT_NOW = /现在|几点|时间|今天|日期|几号|星期几|周几|礼拜几|今年|哪一年|哪年/;
+const ASKS_ABOUT_NOW = /几点|现在.{0,4}时间|什么时间|几号|几月|星期几|周几|礼拜几|日期|什么日子|今年|哪一年|哪年|今天是/;
 
 /** The chat agent offline: "now" questions answered from the stated time, anything else declined honestly. */
 export function writeChat(call: AgentCall): string {
