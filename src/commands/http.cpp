@@ -36,7 +36,7 @@ Result<shell::HttpRequest> decode_request(const Arguments& arguments) {
   if (!body) return body.take_error();
   auto timeout = arguments.unsigned32("timeout");
   if (!timeout) return timeout.take_error();
-  return shell::HttpRequest{method.value(), url.value(), std::move(headers).value(), body.value(), timeout.value()};
+  return shell::HttpRequest{method.value(), url.value(), std::move(headers).value(), body.value(), timeout.value(), {}};
 }
 
 Result<uint64_t> decode_id(const Arguments& arguments) {
@@ -82,10 +82,15 @@ Result<shell::HttpClient*> client_of(const CommandContext& context) {
 }
 
 Result<shell::HttpResponseHead> send_in_scope(const CommandContext& context, const facilities::HttpScope& scope,
-                                              const shell::HttpRequest& request) {
+                                              shell::HttpRequest request) {
   if (!scope.allows(request.url)) return fail(facilities::HttpScope::refusal(request.url));
   auto client = client_of(context);
   if (!client) return client.take_error();
+  // An allowed address could otherwise hand the request on to any other one.
+  request.check_redirect = [scope](const std::string& from, const std::string& to) -> Result<void> {
+    if (auto refused = scope.redirect_refusal(from, to)) return fail(*refused);
+    return {};
+  };
   return client.value()->send(request);
 }
 
@@ -95,7 +100,7 @@ void register_commands(CommandDispatcher& dispatcher, facilities::HttpScope scop
   dispatcher.add<shell::HttpRequest>(
       "http:fetch", CommandKind::Async, decode_request,
       [scope](const CommandContext& context, shell::HttpRequest request) -> Result<Json> {
-        auto head = send_in_scope(context, scope, request);
+        auto head = send_in_scope(context, scope, std::move(request));
         if (!head) return head.take_error();
         auto body = shell::read_whole_body(*context.app.http_client(), head.value().id);
         if (!body) return body.take_error();
@@ -109,7 +114,7 @@ void register_commands(CommandDispatcher& dispatcher, facilities::HttpScope scop
   dispatcher.add<shell::HttpRequest>(
       "http:fetch_stream", CommandKind::Async, decode_request,
       [scope](const CommandContext& context, shell::HttpRequest request) -> Result<Json> {
-        auto head = send_in_scope(context, scope, request);
+        auto head = send_in_scope(context, scope, std::move(request));
         if (!head) return head.take_error();
         return head_json(head.value());
       });

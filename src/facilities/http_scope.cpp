@@ -49,4 +49,10 @@ std::string HttpScope::refusal(std::string_view url) {
   return "url not allowed on the configured scope: " + std::string(url);
 }
 
+std::optional<std::string> HttpScope::redirect_refusal(std::string_view from, std::string_view to) const {
+  if (!allows(to)) return refusal(to);
+  if (http_origin_of(from).starts_with("https://") && !http_origin_of(to).starts_with("https://")) return refusal(to);
+  return std::nullopt;
+}
+
 }  // namespace quorvel::facilities

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -16,6 +17,10 @@ class HttpScope {
   bool allows(std::string_view url) const;
   // "url not allowed on the configured scope: <url>"
   static std::string refusal(std::string_view url);
+
+  // Whether a redirect from `from` to `to` may be followed: the new address must be in the scope,
+  // and a secure request never continues in the clear. Answers the refusal text otherwise.
+  std::optional<std::string> redirect_refusal(std::string_view from, std::string_view to) const;
 
  private:
   std::vector<std::string> m_service_origins;

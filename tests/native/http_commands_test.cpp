@@ -32,6 +32,7 @@ class ScriptedHttpClient : public shell::HttpClient {
     cancelled = true;
     return {};
   }
+  void cancel_all(const std::string&) override { cancelled = true; }
 
   std::vector<shell::HttpRequest> sent;
   std::deque<std::string> chunks{"data: {\"a\":1}\n\n", "data: [DONE]\n\n"};
@@ -111,6 +112,20 @@ TEST_F(HttpCommandsTest, RefusesUrlsOutsideTheScopeWithoutSending) {
   EXPECT_TRUE(client.sent.empty());
 }
 
+TEST_F(HttpCommandsTest, EveryRedirectHopIsCheckedAgainstTheScope) {
+  for (const char* command : {"http:fetch", "http:fetch_stream"}) {
+    ASSERT_TRUE(call(command, request_to("http://127.0.0.1:4100/api/v1/me")).ok()) << command;
+  }
+  ASSERT_EQ(client.sent.size(), 2u);
+  for (const shell::HttpRequest& sent : client.sent) {
+    ASSERT_TRUE(sent.check_redirect) << "the client is told how to check each hop";
+    const auto refused = sent.check_redirect("http://127.0.0.1:4100/api/v1/me", "http://169.254.169.254/latest");
+    ASSERT_FALSE(refused.ok());
+    EXPECT_EQ(refused.error(), "url not allowed on the configured scope: http://169.254.169.254/latest");
+    EXPECT_TRUE(sent.check_redirect("http://127.0.0.1:4100/api/v1/me", "https://cdn.example.test/a").ok());
+  }
+}
+
 TEST_F(HttpCommandsTest, BadArgumentsAreErrorsNamingTheKey) {
   auto request = request_to("https://api.example.test/");
   request["headers"] = Json::array({"Content-Type: text/plain"});
@@ -158,6 +173,34 @@ TEST(HttpScope, AllowsHttpsTheLocalServiceAndTheConfiguredHostsOnly) {
       {"", false},
   };
   for (const auto& entry : cases) EXPECT_EQ(scope.allows(entry.url), entry.allowed) << entry.url;
+}
+
+struct RedirectCase {
+  const char* from;
+  const char* to;
+  bool followed;
+};
+
+TEST(HttpScope, ARedirectIsFollowedOnlyWithinTheScopeAndNeverFromHttpsToHttp) {
+  const facilities::HttpScope scope({"http://10.1.2.3:8000/api/v1"});
+  const std::vector<RedirectCase> cases = {
+      {"http://10.1.2.3:8000/api/v1/a", "http://10.1.2.3:8000/api/v1/b", true},
+      {"http://10.1.2.3:8000/api/v1/a", "https://elsewhere.example/b", true},
+      {"https://api.example/a", "https://cdn.example/b", true},
+      {"http://127.0.0.1:3000/a", "http://localhost:3000/b", true},
+      {"http://10.1.2.3:8000/api/v1/a", "http://10.1.2.3:9000/b", false},
+      {"http://10.1.2.3:8000/api/v1/a", "http://169.254.169.254/latest/meta-data", false},
+      {"http://10.1.2.3:8000/api/v1/a", "file:///etc/passwd", false},
+      {"https://api.example/a", "http://127.0.0.1:3000/b", false},
+      {"https://api.example/a", "http://10.1.2.3:8000/api/v1/b", false},
+  };
+  for (const auto& entry : cases) {
+    const auto refusal = scope.redirect_refusal(entry.from, entry.to);
+    EXPECT_EQ(!refusal, entry.followed) << entry.from << " -> " << entry.to;
+    if (refusal) {
+      EXPECT_EQ(*refusal, std::string("url not allowed on the configured scope: ") + entry.to);
+    }
+  }
 }
 
 }  // namespace

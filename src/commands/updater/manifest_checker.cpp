@@ -10,7 +10,7 @@ Result<std::optional<ManifestEntry>> fetch_update_manifest(shell::App& app, cons
   shell::HttpClient* client = app.http_client();
   if (client == nullptr) return fail("the HTTP client is not available");
   auto head = client->send(shell::HttpRequest{"GET", settings.manifest_url, {{"Accept", "application/json"}},
-                                              std::nullopt, kManifestTimeoutMilliseconds});
+                                              std::nullopt, kManifestTimeoutMilliseconds, {}});
   if (!head) return head.take_error();
   const auto text = shell::read_whole_body(*client, head.value().id);
   if (!text) return text.take_error();

@@ -33,7 +33,7 @@ std::optional<uint64_t> content_length(const shell::HttpHeaders& headers) {
 Result<std::string> download(const CommandContext& context, const std::string& url) {
   shell::HttpClient* client = context.app.http_client();
   if (client == nullptr) return fail("the HTTP client is not available");
-  auto head = client->send(shell::HttpRequest{"GET", url, {}, std::nullopt, 0});
+  auto head = client->send(shell::HttpRequest{"GET", url, {}, std::nullopt, 0, {}});
   if (!head) return head.take_error();
   if (head.value().status != 200) {
     return fail("update download failed with status " + std::to_string(head.value().status));

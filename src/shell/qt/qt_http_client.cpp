@@ -6,6 +6,8 @@
 #include <QNetworkRequest>
 #include <QPointer>
 
+#include "shell/qt/main_thread.h"
+
 namespace quorvel::shell::qt {
 
 // One request and what has arrived of its answer, shared by the main thread and the reader.
@@ -73,8 +75,29 @@ void QtHttpClient::start_on_main_thread(const std::shared_ptr<Exchange>& exchang
   }
   if (request.timeout_milliseconds > 0) network_request.setTransferTimeout(static_cast<int>(request.timeout_milliseconds));
   const QByteArray body = request.body ? QByteArray::fromStdString(*request.body) : QByteArray();
+  if (request.check_redirect) {
+    network_request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::UserVerifiedRedirectPolicy);
+  }
   QNetworkReply* reply = m_manager->sendCustomRequest(network_request, QByteArray::fromStdString(request.method), body);
   exchange->reply = reply;
+
+  if (request.check_redirect) {
+    // Every hop is checked against the address it comes from; a refused one ends the exchange
+    // with the refusal as its error.
+    QObject::connect(reply, &QNetworkReply::redirected, reply, [exchange, reply, check = request.check_redirect](const QUrl& to) {
+      const QUrl from = reply->url();
+      const auto allowed = check(from.toString().toStdString(), from.resolved(to).toString().toStdString());
+      if (allowed) {
+        Q_EMIT reply->redirectAllowed();
+        return;
+      }
+      {
+        std::lock_guard lock(exchange->mutex);
+        exchange->error = allowed.error();
+      }
+      reply->abort();
+    });
+  }
 
   const auto publish_head = [exchange, reply] {
     std::lock_guard lock(exchange->mutex);
@@ -109,6 +132,7 @@ Result<HttpResponseHead> QtHttpClient::send(const HttpRequest& request) {
   auto exchange = std::make_shared<Exchange>();
   {
     std::lock_guard lock(m_mutex);
+    if (m_ending_reason) return fail(*m_ending_reason);
     exchange->id = m_next_id++;
     m_exchanges.emplace(exchange->id, exchange);
   }
@@ -139,6 +163,27 @@ Result<std::optional<std::string>> QtHttpClient::read_chunk(uint64_t id) {
   forget(id);
   if (error) return fail(*error);
   return std::optional<std::string>();
+}
+
+void QtHttpClient::cancel_all(const std::string& reason) {
+  std::map<uint64_t, std::shared_ptr<Exchange>> outstanding;
+  {
+    std::lock_guard lock(m_mutex);
+    m_ending_reason = reason;
+    outstanding.swap(m_exchanges);
+  }
+  for (const auto& [id, exchange] : outstanding) {
+    std::lock_guard lock(exchange->mutex);
+    exchange->error = reason;
+    exchange->chunks.clear();
+    exchange->finished = true;
+    exchange->changed.notify_all();
+  }
+  // The replies belong to the main thread; when this runs elsewhere they go with the manager.
+  if (!on_main_thread()) return;
+  for (const auto& [id, exchange] : outstanding) {
+    if (exchange->reply) exchange->reply->abort();
+  }
 }
 
 Result<void> QtHttpClient::cancel(uint64_t id) {

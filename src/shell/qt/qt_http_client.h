@@ -7,6 +7,8 @@
 #include <map>
 #include <memory>
 #include <mutex>
+#include <optional>
+#include <string>
 
 #include "shell/http_client.h"
 
@@ -25,6 +27,7 @@ class QtHttpClient : public HttpClient {
   Result<HttpResponseHead> send(const HttpRequest& request) override;
   Result<std::optional<std::string>> read_chunk(uint64_t id) override;
   Result<void> cancel(uint64_t id) override;
+  void cancel_all(const std::string& reason) override;
 
  private:
   struct Exchange;
@@ -36,6 +39,8 @@ class QtHttpClient : public HttpClient {
   std::unique_ptr<QNetworkAccessManager> m_manager;
   std::mutex m_mutex;
   uint64_t m_next_id = 1;
+  // Set once the application ends: later requests fail at once (guarded by m_mutex).
+  std::optional<std::string> m_ending_reason;
   std::map<uint64_t, std::shared_ptr<Exchange>> m_exchanges;
 };
 
