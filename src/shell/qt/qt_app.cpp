@@ -1,11 +1,13 @@
 #include "shell/qt/qt_app.h"
 
 #include <QApplication>
+#include <QElapsedTimer>
 #include <QDir>
 #include <QGuiApplication>
 #include <QRandomGenerator>
 #include <QScreen>
 #include <QThreadPool>
+#include <QTimer>
 #include <QWebChannel>
 #include <QWebEngineProfile>
 #include <QWebEngineScript>
@@ -16,6 +18,7 @@
 #include <atomic>
 #include <cerrno>
 #include <cmath>
+#include <cstdlib>
 #include <cstring>
 #include <thread>
 
@@ -27,6 +30,7 @@
 #include "helpers/logging.h"
 #include "shell/qt/app_scheme.h"
 #include "shell/qt/bridge.h"
+#include "shell/qt/browser_window.h"
 #include "shell/qt/guarded_page.h"
 #include "shell/qt/main_thread.h"
 #include "shell/qt/qt_http_client.h"
@@ -37,6 +41,9 @@
 
 namespace quorvel::shell::qt {
 namespace {
+
+// How long a quit waits for the pages to run their pagehide handlers.
+constexpr int kPageHideWaitMilliseconds = 800;
 
 QString random_token() {
   QByteArray bytes(32, Qt::Uninitialized);
@@ -101,9 +108,18 @@ QtApp::QtApp(const ShellOptions& options)
                                                                facilities::process_launch_arguments())) {}
 
 QtApp::~QtApp() {
-  std::lock_guard lock(m_windows_mutex);
-  for (auto& [label, window] : m_windows) delete window->widget();
-  m_windows.clear();
+  {
+    std::lock_guard lock(m_windows_mutex);
+    for (auto& [label, window] : m_windows) delete window->widget();
+    m_windows.clear();
+  }
+  // The pages are gone, so the profile can go too; ending it writes out the pages' local storage
+  // now rather than with the application object, which may never be reached on a forced end.
+  delete m_profile.data();
+}
+
+void QtApp::begin_ending() {
+  if (m_http_client) m_http_client->cancel_all("the application is ending");
 }
 
 Result<void> QtApp::initialise() {
@@ -118,7 +134,7 @@ Result<void> QtApp::initialise() {
   m_profile->setPersistentStoragePath(to_qt(storage));
   m_profile->setCachePath(to_qt(cache));
   m_profile->setPersistentCookiesPolicy(QWebEngineProfile::ForcePersistentCookies);
-  m_scheme_handler = std::make_unique<AppSchemeHandler>();
+  m_scheme_handler = std::make_unique<AppSchemeHandler>(m_options.content_security_policy);
   m_profile->installUrlSchemeHandler(QByteArray("app"), m_scheme_handler.get());
   m_http_client = std::make_unique<QtHttpClient>();
   // Async commands may wait on the network (a streamed answer can last minutes), so the runner
@@ -222,7 +238,9 @@ Result<void> QtApp::emit_to(std::string_view label, std::string_view event, cons
 
 Result<void> QtApp::run_on_main_thread(std::function<void()> task) {
   QCoreApplication* application = QCoreApplication::instance();
-  if (application == nullptr || QCoreApplication::closingDown()) return fail("the event loop is not running");
+  if (application == nullptr || QCoreApplication::closingDown() || main_thread_calls_refused()) {
+    return fail("the event loop is not running");
+  }
   if (!QMetaObject::invokeMethod(application, std::move(task), Qt::QueuedConnection)) {
     return fail("failed to queue a task on the main thread");
   }
@@ -246,8 +264,42 @@ void QtApp::restart() {
 }
 
 void QtApp::exit(int code) {
-  QMetaObject::invokeMethod(QCoreApplication::instance(), [code] { QCoreApplication::exit(code); },
+  QMetaObject::invokeMethod(QCoreApplication::instance(), [this, code] { end_after_pages_hide(code); },
                             Qt::QueuedConnection);
+}
+
+void QtApp::end_after_pages_hide(int code) {
+  // The pages never see an unload when the application ends: each gets the pagehide a browser
+  // would give, so that what a page writes on its way out (the record of a clean close) is
+  // written. The loop ends once every page has run it, or after a short wait for a busy one.
+  struct Ending {
+    int code = 0;
+    int waiting = 0;
+    bool ended = false;
+    void end() {
+      if (ended) return;
+      ended = true;
+      QCoreApplication::exit(code);
+    }
+  };
+  auto ending = std::make_shared<Ending>();
+  ending->code = code;
+  const auto windows = all_windows();
+  for (const auto& window : windows) {
+    BrowserWindow* widget = window->widget();
+    if (widget == nullptr || widget->page() == nullptr) continue;
+    ++ending->waiting;
+    widget->page()->runJavaScript(
+        QStringLiteral("window.dispatchEvent(new PageTransitionEvent('pagehide', { persisted: false }));"),
+        QWebEngineScript::MainWorld, [ending](const QVariant&) {
+          if (--ending->waiting == 0) ending->end();
+        });
+  }
+  if (ending->waiting == 0) {
+    ending->end();
+    return;
+  }
+  QTimer::singleShot(kPageHideWaitMilliseconds, QCoreApplication::instance(), [ending] { ending->end(); });
 }
 
 Result<std::filesystem::path> QtApp::local_data_dir() const { return m_options.directories.local_data; }
@@ -295,6 +347,33 @@ void finish_on_main_thread_answering(App& app, const std::function<void(App&)>& 
   finisher.join();
 }
 
+// Replaces this process with `program`; answers only when that failed.
+Result<void> exec_program(const std::filesystem::path& program) {
+  helpers::logging::flush();
+  static char program_name[] = "quorvel";
+  char* const arguments[] = {program_name, nullptr};
+  ::execv(program.c_str(), arguments);
+  return fail("failed to restart into " + program.string() + ": " + std::strerror(errno));
+}
+
+// How long the end of the loop waits for async commands that are still running. They have been
+// told to stop (their network requests fail, their calls to the main thread are answered or
+// refused), so they normally end at once; one stuck elsewhere must not keep the process alive.
+constexpr int kAsyncRunnerDrainMilliseconds = 2000;
+
+// Waits for the async runner's tasks while the main thread keeps answering their calls; answers
+// whether all of them ended in time.
+bool drain_async_runner() {
+  QThreadPool* runner = QThreadPool::globalInstance();
+  QElapsedTimer waited;
+  waited.start();
+  while (!runner->waitForDone(10)) {
+    QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    if (waited.elapsed() > kAsyncRunnerDrainMilliseconds) return false;
+  }
+  return true;
+}
+
 // The event loop and everything built for it; when the loop ends for a restart, `restart_into`
 // names the program to start in this process once all of it is torn down.
 Result<int> run_event_loop(ShellOptions& options, std::optional<std::filesystem::path>& restart_into) {
@@ -310,24 +389,45 @@ Result<int> run_event_loop(ShellOptions& options, std::optional<std::filesystem:
   std::filesystem::create_directories(options.directories.local_data, error);
   if (error) return fail("failed to create " + options.directories.local_data.string() + ": " + error.message());
 
-  QtApp app(options);
+  auto app = std::make_unique<QtApp>(options);
   const QString instance_name =
       "quorvel-" + QString::number(qHash(to_qt(std::filesystem::absolute(options.directories.local_data))), 16);
-  SingleInstance instance(to_qt(options.directories.local_data / "instance.lock"), instance_name,
-                          [&](const std::vector<std::string>& arguments) {
-                            app.receive_second_launch(arguments);
-                            options.on_second_instance(app);
-                          });
-  if (instance.claim(facilities::process_launch_arguments()) == SingleInstance::Role::Second) return 0;
+  auto instance = std::make_unique<SingleInstance>(to_qt(options.directories.local_data / "instance.lock"),
+                                                   instance_name, [&](const std::vector<std::string>& arguments) {
+                                                     app->receive_second_launch(arguments);
+                                                     options.on_second_instance(*app);
+                                                   });
+  if (instance->claim(facilities::process_launch_arguments()) == SingleInstance::Role::Second) return 0;
   install_bundle_icons();
-  app.register_deep_link_scheme();
+  app->register_deep_link_scheme();
 
-  if (auto ready = app.initialise(); !ready) return ready.take_error();
-  if (auto main = app.create_window(options.main_window); !main) return main.take_error();
-  if (auto setup = options.on_setup(app); !setup) helpers::logging::fatal(setup.error());
+  if (auto ready = app->initialise(); !ready) return ready.take_error();
+  if (auto main = app->create_window(options.main_window); !main) return main.take_error();
+  if (auto setup = options.on_setup(*app); !setup) helpers::logging::fatal(setup.error());
   const int code = QApplication::exec();
-  if (options.on_loop_end) finish_on_main_thread_answering(app, options.on_loop_end);
-  restart_into = app.restart_program();
+
+  // Nothing may now wait on the loop: requests fail, the window work ends with the main thread
+  // still answering it, then calls to the main thread are refused and the async runner drains.
+  app->begin_ending();
+  if (options.on_loop_end) finish_on_main_thread_answering(*app, options.on_loop_end);
+  refuse_main_thread_calls();
+  const bool drained = drain_async_runner();
+  restart_into = app->restart_program();
+  // The instance lock goes first: a restarted program takes this process's id and must find it free.
+  instance.reset();
+  app.reset();
+  if (!drained) {
+    // The application object would wait for the stuck task without end. Everything worth keeping
+    // (local storage, logs) has been written out above.
+    helpers::logging::error(helpers::logging::kLibTarget,
+                            "[lib] async commands still running at exit; ending without them");
+    if (restart_into) {
+      const Result<void> restarted = exec_program(*restart_into);
+      helpers::logging::error(helpers::logging::kLibTarget, "[lib] " + restarted.error());
+    }
+    helpers::logging::flush();
+    std::_Exit(code);
+  }
   return code;
 }
 
@@ -340,11 +440,7 @@ Result<int> run_shell(ShellOptions options) {
   if (!ended || !restart_into) return ended;
   // The lock file and the instance socket are gone with the loop, so the new program starts as the
   // first instance; it takes over this process.
-  helpers::logging::flush();
-  static char program_name[] = "quorvel";
-  char* const arguments[] = {program_name, nullptr};
-  ::execv(restart_into->c_str(), arguments);
-  return fail("failed to restart into " + restart_into->string() + ": " + std::strerror(errno));
+  return exec_program(*restart_into).take_error();
 }
 
 }  // namespace quorvel::shell::qt

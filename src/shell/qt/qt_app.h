@@ -58,6 +58,10 @@ class QtApp : public App {
   Opener* opener() override;
   DeepLinks* deep_links() override;
 
+  // The loop has ended: fails every outstanding and later network request, so that no async
+  // command keeps waiting for an answer the ended loop would have carried.
+  void begin_ending();
+
   // Registers the application's link scheme with the desktop; a failure is logged, not fatal.
   void register_deep_link_scheme();
   // A second launch handed over its arguments: its links go to every page.
@@ -65,6 +69,8 @@ class QtApp : public App {
 
  private:
   Result<std::shared_ptr<Window>> create_window_on_main_thread(const WindowDefinition& definition);
+  // Ends the loop with `code` once the pages have been told they are going away.
+  void end_after_pages_hide(int code);
   void deliver(std::optional<std::string> label, const std::string& event, const Json& payload);
   std::vector<std::shared_ptr<QtWindow>> all_windows();
 
