@@ -8,6 +8,7 @@
 #include <optional>
 
 #include "config/app_config.h"
+#include "config/content_security_policy.h"
 #include "config/deployment_settings.h"
 #include "helpers/crash_hook.h"
 #include "helpers/logging.h"
@@ -98,6 +99,7 @@ int run() {
   options.page_origin = std::string(config::kAppOrigin);
 #endif
   options.common_page_script = page_globals_script(context.settings);
+  options.content_security_policy = config::content_security_policy(context.settings);
   options.on_command = [&dispatcher](shell::App& app, std::shared_ptr<shell::Window> caller, const std::string& command,
                                      const shell::Json& arguments, shell::qt::CommandReply reply) {
     dispatcher->dispatch(commands::CommandContext{app, std::move(caller)}, command, arguments, std::move(reply));

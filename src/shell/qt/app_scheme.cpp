@@ -32,6 +32,14 @@ void register_app_scheme() {
   QWebEngineUrlScheme::registerScheme(scheme);
 }
 
+AppSchemeHandler::AppSchemeHandler(std::string content_security_policy, QObject* parent)
+    : QWebEngineUrlSchemeHandler(parent) {
+  if (content_security_policy.empty()) return;
+  // The policy is built from checked origins and fixed words; it holds no double quote.
+  m_policy_element = "<meta http-equiv=\"Content-Security-Policy\" content=\"" +
+                     QByteArray::fromStdString(content_security_policy) + "\">";
+}
+
 void AppSchemeHandler::requestStarted(QWebEngineUrlRequestJob* job) {
   const QUrl url = job->requestUrl();
   if (url.host() != "localhost" || job->requestMethod() != "GET") {
@@ -49,8 +57,18 @@ void AppSchemeHandler::requestStarted(QWebEngineUrlRequestJob* job) {
     job->fail(QWebEngineUrlRequestJob::UrlNotFound);
     return;
   }
+  QByteArray contents = file.readAll();
+  if (path.endsWith(".html") && !m_policy_element.isEmpty()) {
+    // Before anything else in the head, so that it covers every script and style that follows.
+    const qsizetype head = contents.indexOf("<head>");
+    if (head < 0) {
+      job->fail(QWebEngineUrlRequestJob::RequestFailed);
+      return;
+    }
+    contents.insert(head + 6, m_policy_element);
+  }
   auto* body = new QBuffer(job);
-  body->setData(file.readAll());
+  body->setData(contents);
   body->open(QIODevice::ReadOnly);
   job->reply(mime_type_for(path), body);
 }

@@ -27,6 +27,8 @@ struct ShellOptions {
   std::string page_origin;
   // Page globals set in every window before its scripts run.
   std::string common_page_script;
+  // The content security policy every page served on the application scheme carries.
+  std::string content_security_policy;
   CommandHandler on_command;
   WindowEventHandler on_window_event;
   SetupStep on_setup;
