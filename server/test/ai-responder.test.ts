@@ -53,6 +53,13 @@ describe("offline responder: routing", () => {
     }
   });
 
+  test("intent: an action on a task the context holds is a task request", () => {
+    const board = { persistedTasks: [persisted("p-1", "周会", [17, 10, 0], [17, 11, 0])] };
+    assert.equal(askJson("intent", "删除周会", board).intent, "todo");
+    assert.equal(askJson("intent", "把周会改到明天下午4点", board).intent, "todo");
+    assert.equal(askJson("intent", "删除周会", {}).intent, "chat");
+  });
+
   test("todoIntent: apply, decompose, query, delete, update, then create; a reminder lead is no update", () => {
     const cases: Array<[string, string, string]> = [
       ["明天下午3点提交周报，提前30分钟提醒我", "create", ""],

@@ -1,6 +1,7 @@
 import type { AgentCall } from "./agent-call.js";
 import { answerApplyReview } from "./apply-review.js";
 import { answerClarify } from "./clarify.js";
+import { draftTasksOf, persistedTasksOf } from "./context-tasks.js";
 import { answerExecutor } from "./executor.js";
 import { writeFinalResponse } from "./final-response.js";
 import { answerIntent } from "./intent.js";
@@ -13,7 +14,7 @@ import { answerTodoIntent } from "./todo-intent.js";
 export function answerAgent(call: AgentCall): string {
   switch (call.agent) {
     case "intent":
-      return answerIntent(call.input);
+      return answerIntent(call.input, [...persistedTasksOf(call), ...draftTasksOf(call)].map((task) => task.title));
     case "todoIntent":
       return answerTodoIntent(call.input);
     case "clarify":

@@ -11,16 +11,26 @@ const REASONS: Record<PrimaryIntent, string> = {
   chat: "普通对话或提问",
 };
 
-/** The routing keyword rules, and a statement that names a time or asks to be reminded is a task. */
-export function classifyInput(input: string): { intent: PrimaryIntent; reason: string } {
+const TASK_ACTION = /删除|删掉|移除|取消|修改|改到|改成|改为|改名|推迟|延后|延期|提前到|挪到|标记|完成了|做完了|拆|查看|查询|列出/;
+const squeeze = (text: string) => text.replace(/\s+/g, "").toLowerCase();
+
+/**
+ * The routing keyword rules; then a statement that names a time or asks to be reminded, or an
+ * action on a task the context holds ("删除周会"), is a task request.
+ */
+export function classifyInput(input: string, taskTitles: readonly string[] = []): { intent: PrimaryIntent; reason: string } {
   const byKeywords = primaryIntentByKeywords("", input);
   if (byKeywords !== "chat") return { intent: byKeywords, reason: REASONS[byKeywords] };
+  const text = squeeze(input);
+  if (TASK_ACTION.test(text) && taskTitles.some((title) => squeeze(title).length > 0 && text.includes(squeeze(title)))) {
+    return { intent: "todo", reason: "要操作已有任务" };
+  }
   if (!IS_QUESTION.test(input) && (STATES_TIME.test(input) || ASKS_REMINDER.test(input))) {
     return { intent: "todo", reason: "包含时间或提醒，属于待办" };
   }
   return { intent: "chat", reason: REASONS.chat };
 }
 
-export function answerIntent(input: string): string {
-  return JSON.stringify(classifyInput(input));
+export function answerIntent(input: string, taskTitles: readonly string[]): string {
+  return JSON.stringify(classifyInput(input, taskTitles));
 }

@@ -37,7 +37,7 @@ export function suggest(call: AgentCall): string[] {
       if (missing.includes("任务标题")) return ["明天上午10点开周会", "今晚8点写周报", "查看今天的任务"];
       return ["查看今天的任务", "删除最近创建的那个任务", "列出所有待开始的任务"];
     }
-    const title = firstTitle(objectOf(json.execution));
+    const title = firstTitle(objectOf(json.execution)) || Array.from(textOf(objectOf(clarification.target).title)).slice(0, 10).join("");
     if (title) return [`把${title}的提醒改成提前1天`, `把${title}拆成子任务`, "查看今天的任务"];
     return ["查看今天的任务", "明天上午10点开周会", "列出本周的任务"];
   }

@@ -41,7 +41,9 @@ export function writeDotodo(call: AgentCall): string {
   if (call.inputJson?.blocked === true || isExecutionBlocked(review)) {
     return `🤔 ${review.summary || "还缺少可以交付的内容"}\n${review.clarificationQuestion || "请告诉我你希望我产出什么，例如方案、清单或文案。"}`;
   }
-  const subject = (/[：:]\s*(.+)/.exec(input.split("\n")[0])?.[1] ?? input.split("\n")[0]).trim().slice(0, 30) || "这件事";
+  const firstLine = input.split("\n")[0];
+  const named = /[：:]\s*(.+)/.exec(firstLine)?.[1] ?? firstLine.replace(/^(?:请|帮我|帮忙|麻烦)+/, "");
+  const subject = Array.from(named.trim()).slice(0, 30).join("") || "这件事";
   return [
     `📝 离线模式下先给你一版「${subject}」的推进提纲：`,
     `• 目标：写清「${subject}」要交付的结果和截止时间`,
