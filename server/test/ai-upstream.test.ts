@@ -181,6 +181,17 @@ describe("chat completions forwarded to a configured model", () => {
     keyNowhere();
   });
 
+  test("a model that answers one JSON completion instead of a stream is relayed as one piece", async () => {
+    upstream.handler = (_request, _body, response) => {
+      response.writeHead(200, { "Content-Type": "application/json" });
+      response.end(JSON.stringify({ choices: [{ index: 0, message: { role: "assistant", content: "整段回答" }, finish_reason: "stop" }], usage: { prompt_tokens: 3, completion_tokens: 4, total_tokens: 7 } }));
+    };
+    const answer = await streamChat(server, user.token, chatBody([{ role: "user", content: "hi" }]));
+    assert.equal(answer.content, "整段回答");
+    assert.deepEqual(answer.chunks.at(-1)!.usage, { prompt_tokens: 3, completion_tokens: 4, total_tokens: 7 });
+    assert.equal(answer.data.at(-1), "[DONE]");
+  });
+
   test("an unreachable model gives AI_UPSTREAM_ERROR", async () => {
     const closed = await startServer({ config: { ai: { upstream: { baseUrl: "http://127.0.0.1:9/v1", apiKey: SERVICE_KEY, model: MODEL }, limits } } });
     try {

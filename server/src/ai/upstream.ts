@@ -8,6 +8,8 @@ import type { CompletionPiece, CompletionSource, Usage } from "./source.js";
 const upstreamTimeout = (detail: string) => new ServiceError(504, "AI_UPSTREAM_TIMEOUT", detail);
 const upstreamError = (detail: string) => new ServiceError(502, "AI_UPSTREAM_ERROR", detail);
 
+const MAX_WHOLE_ANSWER = 4 * 1024 * 1024;
+
 class IdleUpstream extends Error {
   override name = "IdleUpstream";
 }
@@ -70,7 +72,31 @@ export class UpstreamModel implements CompletionSource {
       response.destroy();
       throw upstreamError(`模型服务返回 HTTP ${response.statusCode ?? 0}`);
     }
+    // A model that ignores "stream" answers one JSON completion; it is relayed as a single piece.
+    if (/application\/json/i.test(String(response.headers["content-type"] ?? ""))) return this.readWhole(response);
     return this.read(response);
+  }
+
+  private async *readWhole(response: IncomingMessage): AsyncGenerator<CompletionPiece> {
+    let body = "";
+    let idle: NodeJS.Timeout | null = null;
+    const rearm = () => {
+      if (idle) clearTimeout(idle);
+      idle = setTimeout(() => response.destroy(new IdleUpstream()), this.limits.idleTimeoutMs);
+    };
+    response.setEncoding("utf8");
+    rearm();
+    try {
+      for await (const chunk of response as AsyncIterable<string>) {
+        rearm();
+        body += chunk;
+        if (body.length > MAX_WHOLE_ANSWER) throw upstreamError("模型服务的回答过大");
+      }
+    } finally {
+      if (idle) clearTimeout(idle);
+      response.destroy();
+    }
+    yield* piecesOfEvent(body);
   }
 
   private connect(request: ChatRequest, signal: AbortSignal): Promise<IncomingMessage> {
