@@ -75,7 +75,7 @@ describe("chat completions: stream and refusals", () => {
 
   test("refusals before the stream are envelopes with a code and a Chinese detail", async () => {
     const valid = chatBody([{ role: "user", content: "你好" }]);
-    const cases: Array<[string, string | undefined, unknown, number, string]> = [
+    const cases: Array<[string, string | undefined, unknown, number, string, string?]> = [
       ["no token", undefined, valid, 401, "UNAUTHORIZED"],
       ["unknown token", "not-a-session", valid, 401, "INVALID_SESSION"],
       ["no messages", user.token, { ...valid, messages: [] }, 400, "INVALID_REQUEST"],
@@ -88,9 +88,11 @@ describe("chat completions: stream and refusals", () => {
       ["not JSON", user.token, "{messages:", 400, "INVALID_REQUEST"],
       ["an array body", user.token, [valid], 400, "INVALID_REQUEST"],
       ["over 1 MiB", user.token, chatBody([{ role: "user", content: "长".repeat(400_000) }]), 413, "PAYLOAD_TOO_LARGE"],
+      ["plain text", user.token, "你好", 400, "INVALID_REQUEST", "text/plain"],
+      ["another media type", user.token, "<chat/>", 415, "UNSUPPORTED_MEDIA_TYPE", "application/xml"],
     ];
-    for (const [name, token, body, status, code] of cases) {
-      const response = await postChat(server, token, body);
+    for (const [name, token, body, status, code, type] of cases) {
+      const response = await postChat(server, token, body, type ? { "Content-Type": type } : {});
       const envelope = (await response.json()) as { code: number; msg: string; data: null };
       assert.equal(response.status, status, name);
       assert.equal(envelope.code, status, name);

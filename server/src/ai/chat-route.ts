@@ -21,6 +21,8 @@ const DETAILS: Record<string, string> = {
   INVALID_REQUEST: "请求体不是有效的 JSON",
   PHONE_BINDING_REQUIRED: "请先绑定手机号",
   INACTIVE_USER: "账号不可用",
+  UNSUPPORTED_MEDIA_TYPE: "请求体必须是 JSON",
+  INTERNAL: "服务暂时不可用，请稍后再试",
 };
 
 /** Refusals the framework or the shared hooks word in English (or not at all) get the Chinese detail. */
