@@ -48,6 +48,16 @@ void CommandDispatcher::dispatch(const CommandContext& context, std::string_view
   context.app.spawn_async([call = std::move(prepared).value(), reply = std::move(reply)] { reply(call()); });
 }
 
+Result<void> CommandDispatcher::decode_arguments(const CommandContext& context, std::string_view name,
+                                                 const Json& arguments) const {
+  const auto found = m_entries.find(name);
+  if (found == m_entries.end()) return fail("command " + std::string(name) + " not found");
+  if (Prepared prepared = found->second.prepare(context, Arguments(std::string(name), arguments)); !prepared) {
+    return prepared.take_error();
+  }
+  return {};
+}
+
 bool CommandDispatcher::contains(std::string_view name) const { return m_entries.find(name) != m_entries.end(); }
 
 std::vector<std::string> CommandDispatcher::names() const {

@@ -67,6 +67,10 @@ class CommandDispatcher {
   // and from the async runner's thread for an async command.
   void dispatch(const CommandContext& context, std::string_view name, const Json& arguments, Reply reply) const;
 
+  // Decodes `arguments` for `name` as dispatch would, without running the command: the command's
+  // error text for arguments it would reject, or its not-found text.
+  Result<void> decode_arguments(const CommandContext& context, std::string_view name, const Json& arguments) const;
+
   bool contains(std::string_view name) const;
   std::vector<std::string> names() const;
 

@@ -109,6 +109,18 @@ TEST_F(DispatcherTest, RejectsBadArgumentsNamingCommandAndKeyBeforeTheBodyRuns) 
   EXPECT_EQ(body_runs, 0);
 }
 
+TEST_F(DispatcherTest, DecodingAloneAnswersWhatDispatchWouldAndNeverRunsTheBody) {
+  const CommandContext context{app, nullptr};
+  EXPECT_TRUE(dispatcher.decode_arguments(context, "snooze_task_reminder", {{"reminder", 1}, {"minutes", 5}}).ok());
+  const Json negative = {{"reminder", 1}, {"minutes", -1}};
+  const auto decoded = dispatcher.decode_arguments(context, "snooze_task_reminder", negative);
+  ASSERT_FALSE(decoded.ok());
+  EXPECT_EQ(decoded.error(), call("snooze_task_reminder", negative).error());
+  EXPECT_EQ(dispatcher.decode_arguments(context, "no_such_command", Json::object()).error(),
+            "command no_such_command not found");
+  EXPECT_EQ(body_runs, 0);
+}
+
 TEST_F(DispatcherTest, AcceptsTheFullUnsigned32RangeAndIgnoresUnknownKeys) {
   const auto largest = call("snooze_task_reminder", {{"reminder", Json::object()}, {"minutes", 4294967295ULL}});
   ASSERT_TRUE(largest.ok()) << largest.error();
