@@ -70,6 +70,14 @@ describe('board operations with 1,000 tasks', () => {
       figure(`${name} until sent and cached`, untilDone);
     };
     const index = (run: number) => (run * 7) % TASKS;
+    // For comparison: one bare change of a task, which the store saves per user after every change.
+    const bare: number[] = [];
+    for (let run = 0; run < RUNS; run += 1) {
+      const started = performance.now();
+      store.tasks[index(run)] = { ...store.tasks[index(run)]!, notes: `改 ${run}` };
+      bare.push(performance.now() - started);
+    }
+    figure('one bare store change (the per-user save included)', bare);
     await measure(
       'patchTask',
       (run) => controller.patchTask(todos[index(run)]!.id, { title: `改名 ${run}` }),
