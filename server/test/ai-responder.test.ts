@@ -228,6 +228,12 @@ describe("offline responder: clarification and targeted actions", () => {
     assert.equal(split.operations[0].targetId, "p-3");
     assert.equal(split.operations[0].patch.subtasks.length, 3);
     assert.ok(split.operations[0].patch.subtasks.every((subtask: { title: string; completed: boolean }) => subtask.title.includes("客户回访") && !subtask.completed));
+
+    const withSteps = { persistedTasks: [{ ...persisted("p-9", "年终总结", null, null), subtasks: [{ id: "s1", name: "收集数据", completed: true }] }] };
+    const kept = askJson("todoExecutor", { userInput: "把年终总结拆成子任务", intent: "todo", todoIntent: "decompose", clarification: { canContinue: true, target: { id: "p-9" } } }, withSteps);
+    const steps = kept.operations[0].patch.subtasks as Array<{ title: string; completed: boolean }>;
+    assert.deepEqual(steps[0], { title: "收集数据", completed: true });
+    assert.equal(steps.length, 3);
   });
 
   test("an apply names the applied tasks and carries the risk of what it did", () => {
@@ -340,6 +346,7 @@ describe("offline responder: replies", () => {
       { userInput: "帮我执行这个任务：已完成任务的复盘", blocked: false, review: null },
       { userInput: "帮我删除客户文件夹里的旧文件", blocked: true, review: null },
       { userInput: "帮我执行这个任务：周六打游戏", blocked: true, review: null },
+      { userInput: "确认执行，删除刚才说的文件", blocked: false, review: { riskLevel: "high", riskReasons: ["不可逆"], requiresConfirmation: false, executable: true } },
     ];
     for (const input of inputs) {
       const reply = ask("dotodo", { ...input, intent: "dotodo" });

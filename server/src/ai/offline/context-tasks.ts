@@ -13,6 +13,7 @@ export interface ContextTask {
   startDate: string;
   group: string;
   status: string;
+  subtasks: Array<{ title: string; completed: boolean }>;
   /** For drafts: the stored task it changes, and whether it is already applied. */
   remoteTaskId: string;
   applied: boolean;
@@ -36,6 +37,10 @@ function readTasks(value: unknown, source: ContextTask["source"]): ContextTask[]
       startDate: textOf(task.startDate),
       group: textOf(task.group),
       status: textOf(task.status),
+      subtasks: listOf(task.subtasks)
+        .filter(isJsonObject)
+        .map((subtask) => ({ title: textOf(subtask.name) || textOf(subtask.title), completed: subtask.completed === true }))
+        .filter((subtask) => subtask.title !== ""),
       remoteTaskId: textOf(task.remoteTaskId),
       applied: source === "persisted" || task.applied === true,
     }))

@@ -68,7 +68,7 @@ function targetOf(call: AgentCall, clarification: Record<string, unknown>, input
 }
 
 function blankTask(): ContextTask {
-  return { id: "", title: "", source: "persisted", startAt: null, dueAt: null, startAtText: "", dueAtText: "", startDate: "", group: "", status: "", remoteTaskId: "", applied: true };
+  return { id: "", title: "", source: "persisted", startAt: null, dueAt: null, startAtText: "", dueAtText: "", startDate: "", group: "", status: "", subtasks: [], remoteTaskId: "", applied: true };
 }
 
 const PRIORITY_CHANGE: ReadonlyArray<readonly [RegExp, string]> = [
@@ -126,7 +126,9 @@ function targetedOperations(call: AgentCall, action: TodoIntent, clarification: 
     return { operations: [{ action: "delete", ...target }], queryResult: null, executionSummary: `生成删除「${task.title}」的预览` };
   }
   if (action === "decompose") {
-    const subtasks = SUBTASK_TEMPLATES.map((template) => ({ title: template.replace("{t}", task.title), completed: false }));
+    // Existing steps stay; the templates fill up to three, and no more than five are kept.
+    const templates = SUBTASK_TEMPLATES.map((template) => ({ title: template.replace("{t}", task.title), completed: false }));
+    const subtasks = [...task.subtasks, ...templates.slice(0, Math.max(0, 3 - task.subtasks.length))].slice(0, 5);
     return { operations: [{ action: "update", ...target, patch: { subtasks } }], queryResult: null, executionSummary: `把「${task.title}」拆成 ${subtasks.length} 个子任务` };
   }
   const patch = patchOf(call, input);

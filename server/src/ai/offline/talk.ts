@@ -41,6 +41,14 @@ export function writeDotodo(call: AgentCall): string {
   if (call.inputJson?.blocked === true || isExecutionBlocked(review)) {
     return `🤔 ${review.summary || "还缺少可以交付的内容"}\n${review.clarificationQuestion || "请告诉我你希望我产出什么，例如方案、清单或文案。"}`;
   }
+  if (review.riskLevel === "high") {
+    return [
+      "⚠️ 离线模式下我不会真的删除、修改或发送任何内容，下面是你可以自己核对后操作的步骤：",
+      "• 确认范围：列出要处理的文件或对象",
+      "• 先备份：复制一份再动手",
+      "• 逐项处理，每一步后核对结果",
+    ].join("\n");
+  }
   const firstLine = input.split("\n")[0];
   const named = /[：:]\s*(.+)/.exec(firstLine)?.[1] ?? firstLine.replace(/^(?:请|帮我|帮忙|麻烦)+/, "");
   const subject = Array.from(named.trim()).slice(0, 30).join("") || "这件事";
