@@ -12,7 +12,10 @@ describe('patchTask on a board task', () => {
   beforeEach(() => {
     board = boardFixture({
       todos: [serviceTodo(1), serviceTodo(2, { completed: true, completed_at: NOW - 50 })],
-      groups: [{ id: G1, name: '客户跟进', isDefault: false }],
+      groups: [
+        { id: G1, name: '客户跟进', isDefault: false },
+        { id: 'local-group', name: '本地分组', isDefault: false },
+      ],
     });
   });
 
@@ -44,6 +47,20 @@ describe('patchTask on a board task', () => {
       { group: '客户跟进' },
       ['PATCH /todos/T1 {"group_id":"G1"}'],
       { group: '客户跟进' },
+    ],
+    [
+      'a group known only on the page keeps its id here',
+      1,
+      { group: '本地分组', title: '标题' },
+      ['PATCH /todos/T1 {"name":"标题"}'],
+      { group: '本地分组' },
+    ],
+    [
+      '未分组 is sent as no group',
+      1,
+      { group: '未分组' },
+      ['PATCH /todos/T1 {"group_id":null}'],
+      { group: '未分组' },
     ],
   ])('%s', async (_name, n, patch, requests, after) => {
     await board.controller.patchTask(serviceId('T', n), patch);

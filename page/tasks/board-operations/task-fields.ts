@@ -104,6 +104,8 @@ export async function sendTaskPatch(ctx: BoardContext, id: string, patch: TaskPa
     }
   }
   const body = patchTodoBody(rest, merged, ctx.store.taskGroups, ctx.nowSeconds());
+  // A group made on the page only is not the service's to file the task in: its id stays here.
+  if (typeof body.group_id === 'string' && !isServiceId(body.group_id)) delete body.group_id;
   // A subtask made on the page has no service id yet; it goes without one.
   if (Array.isArray(body.subtasks)) {
     body.subtasks = (body.subtasks as Array<{ id: string }>).map(({ id, ...subtask }) => (isServiceId(id) ? { id, ...subtask } : subtask));
