@@ -159,6 +159,13 @@ describe("chat completions: limits kept in the database", () => {
       // 10:00 on 16 December in UTC+8; 14 hours later it is 17 December there.
       server.clock.advance(14 * 3600);
       assert.equal((await streamChat(server, user.token, body)).status, 200);
+      const days = await server.ctx.db
+        .withTables<{ ai_usage_days: { user_id: string; day: string; calls: number; tokens: number } }>()
+        .selectFrom("ai_usage_days")
+        .select(["day", "calls"])
+        .where("user_id", "=", user.id)
+        .execute();
+      assert.deepEqual(days.map((row) => [row.day, Number(row.calls)]), [["2026-12-17", 1]], "only today's count is kept");
     } finally {
       await server.close();
     }

@@ -107,11 +107,15 @@ export class AiLimits {
   /** Counts the call on today's row and answers that day, which also receives the call's tokens. */
   private async countCall(userId: string): Promise<string> {
     const day = usageDay(this.clock());
-    await this.db
+    const opened = await this.db
       .insertInto("ai_usage_days")
       .values({ user_id: userId, day, calls: 0, tokens: 0 })
       .onConflict((conflict) => conflict.columns(["user_id", "day"]).doNothing())
-      .execute();
+      .executeTakeFirst();
+    // The user's first call of a day clears the days before; only today's row is ever read.
+    if (Number(opened.numInsertedOrUpdatedRows ?? 0n) === 1) {
+      await this.db.deleteFrom("ai_usage_days").where("user_id", "=", userId).where("day", "<", day).execute();
+    }
     const counted = await this.db
       .updateTable("ai_usage_days")
       .set((eb) => ({ calls: eb("calls", "+", 1) }))
