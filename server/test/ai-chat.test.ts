@@ -2,6 +2,7 @@ import assert from "node:assert/strict";
 import http from "node:http";
 import type { AddressInfo } from "node:net";
 import { after, before, describe, test } from "node:test";
+import { AGENT_OPENINGS, type AgentKey } from "../src/ai/offline/agents.js";
 import { CompletionStreamWriter } from "../src/ai/sse.js";
 import { offlineAnswer } from "../src/ai/offline/responder.js";
 import { DEFAULT_AI_LIMITS, type AiLimitsConfig } from "../src/config.js";
@@ -213,6 +214,39 @@ describe("chat completions: the stream writer", () => {
     } finally {
       server.closeAllConnections();
       server.close();
+    }
+  });
+});
+
+describe("chat completions: a whole task request through the offline responder", () => {
+  test("the sentence from a chat to a reminder runs the six calls of the task chain over HTTP", async () => {
+    const server = await startWithLimits({});
+    try {
+      const user = await signIn(server);
+      const facts = "当前本地时间：2026/12/16周三 10:00:00";
+      const openingOf = (agent: AgentKey) => AGENT_OPENINGS.find(([key]) => key === agent)![1];
+      const run = async (opening: string, input: unknown) => {
+        const answer = await streamChat(server, user.token, chatBody(agentMessages(opening, typeof input === "string" ? input : JSON.stringify(input), {}, facts)));
+        assert.equal(answer.data.at(-1), "[DONE]");
+        return answer.content;
+      };
+      const userInput = OVERVIEW_SENTENCE;
+      const intent = JSON.parse(await run(INTENT_OPENING, userInput));
+      const todoIntentRaw = await run(openingOf("todoIntent"), userInput);
+      const { todoIntent } = JSON.parse(todoIntentRaw);
+      const clarification = JSON.parse(await run(openingOf("clarify"), { userInput, intent: "todo", todoIntent, todoIntentRaw }));
+      const execution = JSON.parse(await run(openingOf("todoExecutor"), { userInput, intent: "todo", todoIntent, clarification }));
+      const chainFacts = { userInput, intent: "todo", todoIntent, clarification, execution, blocked: false };
+      const [reply, suggestions] = await Promise.all([
+        run(openingOf("finalResponse"), chainFacts),
+        run(openingOf("suggestions"), chainFacts),
+      ]);
+      assert.deepEqual([intent.intent, todoIntent, clarification.canContinue], ["todo", "create", true]);
+      assert.deepEqual(execution.operations.map((operation: { task: Record<string, string> }) => [operation.task.title, operation.task.dueAt, operation.task.reminderType]), [["提交周报", "明天 15:00", "30min"]]);
+      assert.match(reply, /提交周报/);
+      assert.equal(JSON.parse(suggestions).length, 3);
+    } finally {
+      await server.close();
     }
   });
 });
