@@ -220,6 +220,20 @@ describe("offline responder: clarification and targeted actions", () => {
     const patch = askJson("todoExecutor", { userInput: "把周会改到明天下午4点", intent: "todo", todoIntent: "update", clarification: update }, context);
     assert.deepEqual(patch.operations, [{ action: "update", targetId: "pending_a", patch: { startAt: "明天 16:00", dueAt: "明天 17:00" } }]);
 
+    const patches: Array<[string, Record<string, unknown>]> = [
+      ["把客户回访的优先级改成高", { priority: "high" }],
+      ["把客户回访标记为已完成", { status: "已完成" }],
+      ["标记客户回访完成", { status: "已完成" }],
+      ["客户回访的提醒改成提前10分钟", { reminderType: "10min" }],
+      ["把客户回访改名为回访王总", { title: "回访王总" }],
+    ];
+    for (const [input, expected] of patches) {
+      const clarification = clarify(input, "update");
+      assert.equal(clarification.target.id, "p-3", input);
+      const result = askJson("todoExecutor", { userInput: input, intent: "todo", todoIntent: "update", clarification }, context);
+      assert.deepEqual(result.operations, [{ action: "update", targetId: "p-3", patch: expected }], input);
+    }
+
     const vague = clarify("修改客户回访", "update");
     assert.deepEqual([vague.canContinue, vague.missingFields], [false, ["要修改的字段"]]);
 

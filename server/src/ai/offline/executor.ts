@@ -77,7 +77,7 @@ const PRIORITY_CHANGE: ReadonlyArray<readonly [RegExp, string]> = [
   [/(?:改|设|调|标)(?:成|为|到)?(?:中优先级|优先级中|中|普通)/, "medium"],
 ];
 const STATUS_CHANGE: ReadonlyArray<readonly [RegExp, string]> = [
-  [/标记(?:为)?完成|标为完成|设为完成|改成已完成|完成了|做完了/, "已完成"],
+  [/(?:标记|标为|设为|改成|改为)[^，,。]{0,20}?完成|完成了|做完了/, "已完成"],
   [/进行中|开始做了/, "进行中"],
   [/阻塞|卡住/, "阻塞中"],
   [/待开始|还没开始/, "待开始"],
