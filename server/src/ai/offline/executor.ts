@@ -90,14 +90,10 @@ function patchOf(call: AgentCall, input: string): Operation {
   const newPart = changeAt >= 0 ? input.slice(changeAt) : input;
   const rename = /(?:改名为|改名成|标题改[成为]|名称改[成为]|名字改[成为])[「“"]?([^」”"，,。]+)/.exec(input);
   if (rename) patch.title = rename[1].trim();
-  for (const [pattern, value] of PRIORITY_CHANGE) if (pattern.test(input) && /优先级|紧急|重要|不急/.test(input)) {
-    patch.priority = value;
-    break;
-  }
-  for (const [pattern, value] of STATUS_CHANGE) if (pattern.test(input)) {
-    patch.status = value;
-    break;
-  }
+  const priority = /优先级|紧急|重要|不急/.test(input) ? PRIORITY_CHANGE.find(([pattern]) => pattern.test(input))?.[1] : undefined;
+  if (priority) patch.priority = priority;
+  const status = STATUS_CHANGE.find(([pattern]) => pattern.test(input))?.[1];
+  if (status) patch.status = status;
   const lead = /提前\s*(半|\d{1,3}|[一二两三四五六七八九十]{1,3})\s*(?:个)?\s*(分钟|分|小时|天|周|个月)/.exec(input);
   if (lead && /提醒/.test(input)) {
     const [task] = readTaskSentence(`提前${lead[1]}${lead[2]}提醒`, call.now, sentenceDefaultsOf(call));
