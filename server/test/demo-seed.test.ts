@@ -60,7 +60,7 @@ describe("the demo accounts", () => {
     const memos = await db.selectFrom("memos").select("id").where("user_id", "=", first.userId).execute();
     assert.equal(memos.length, DEMO_MEMOS.length);
     const groups = await db.selectFrom("todo_groups").select("name").where("user_id", "=", first.userId).execute();
-    for (const name of Object.values(DEMO_GROUPS)) assert.equal(groups.filter((group) => group.name === name).length, 1, name);
+    assert.deepEqual(groups.map((group) => group.name).sort(), Object.values(DEMO_GROUPS).sort(), "four groups, none empty or twice");
     const nudges = await db.selectFrom("notifications").select("id").where("user_id", "=", first.userId).where("kind", "=", "todo_participant_nudge").execute();
     assert.equal(nudges.length, 1);
   });

@@ -75,13 +75,18 @@ async function hasAnyTodo(member: Member): Promise<boolean> {
   return false;
 }
 
+/** The four groups; the account's default group becomes the first, so no empty group is left on the board. */
 async function groupIds(member: Member): Promise<Record<GroupKey, string>> {
-  const existing = await member.call<{ items: { id: string; name: string }[] }>("GET", "/todo-groups?page=1&page_size=100");
+  const existing = await member.call<{ items: { id: string; name: string; is_default: boolean }[] }>("GET", "/todo-groups?page=1&page_size=100");
+  const names = Object.values(DEMO_GROUPS);
+  const unnamedDefault = existing.items.find((group) => group.is_default && !names.includes(group.name));
   const ids = {} as Record<GroupKey, string>;
   for (const key of Object.keys(DEMO_GROUPS) as GroupKey[]) {
     const name = DEMO_GROUPS[key];
     const found = existing.items.find((group) => group.name === name);
-    ids[key] = found ? found.id : (await member.call<{ id: string }>("POST", "/todo-groups", { name })).id;
+    if (found) ids[key] = found.id;
+    else if (key === "work" && unnamedDefault) ids[key] = (await member.call<{ id: string }>("PATCH", `/todo-groups/${unnamedDefault.id}`, { name })).id;
+    else ids[key] = (await member.call<{ id: string }>("POST", "/todo-groups", { name })).id;
   }
   return ids;
 }
