@@ -86,6 +86,22 @@ describe('loading the day', () => {
     await first;
     expect(day.tasks.value.map((task) => task.key)).toEqual(['fresh']);
   });
+
+  it('drops an answer that the cache has overtaken and asks again', async () => {
+    let answerFirst: (value: unknown) => void = () => {};
+    vi.mocked(listTodayTodos)
+      .mockImplementationOnce(() => new Promise((resolve) => (answerFirst = resolve as never)))
+      .mockResolvedValueOnce({ items: [todo('a', { completed: true })] });
+    const { day } = makeDay();
+    const pending = day.loadDay();
+    // Another window completes the task while the service is still answering.
+    day.applyCacheEvent({ type: 'upsert', todo: todo('a', { completed: true }), todos: [], deletedIds: [], source: 'today-memo' });
+    answerFirst({ items: [todo('a')] });
+    await pending;
+    expect(listTodayTodos).toHaveBeenCalledTimes(2);
+    expect(day.tasks.value.map((task) => task.completed)).toEqual([true]);
+    expect((JSON.parse(localStorage.getItem(CACHE_KEY)!) as ServiceTodo[])[0]!.completed).toBe(true);
+  });
 });
 
 describe('task actions', () => {

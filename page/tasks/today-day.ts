@@ -77,6 +77,11 @@ export function useTodayDay(options: TodayDayOptions) {
   // Ticks so that "active" and "overdue" follow the clock while the window stays open.
   const clock = ref(now());
   let loadGeneration = 0;
+  // A change of the cache while the service answers makes that answer older than the cache: it
+  // is dropped and the day asked again, a bounded number of times in a row.
+  let changedDuringLoad = false;
+  let staleRetries = 0;
+  const MAX_STALE_RETRIES = 3;
 
   const dayStart = computed(() => dayStartMs(selectedDate.value));
   const context = (): DayContext => ({ dayStart: dayStart.value, userId: currentSessionUserId() });
@@ -106,7 +111,14 @@ export function useTodayDay(options: TodayDayOptions) {
   }
 
   function applyCacheEvent(event: Partial<TodoCacheEvent> | null): void {
+    if (loadState.value === 'loading') changedDuringLoad = true;
     setTasks(applyTodoCacheEvent(tasks.value, event, context()));
+  }
+
+  /** The cache changed in another window (seen through the storage change). */
+  function followCacheChange(): void {
+    if (loadState.value === 'loading') changedDuringLoad = true;
+    rereadCache();
   }
 
   async function loadDay(): Promise<void> {
@@ -117,9 +129,15 @@ export function useTodayDay(options: TodayDayOptions) {
     const startSeconds = dayStartSeconds(date);
     const day = dayStartMs(date);
     loadState.value = 'loading';
+    changedDuringLoad = false;
     try {
       const answer = await listTodayTodos(String(startSeconds));
       if (generation !== loadGeneration) return;
+      if (changedDuringLoad && staleRetries < MAX_STALE_RETRIES) {
+        staleRetries += 1;
+        return await loadDay();
+      }
+      staleRetries = 0;
       const records = (Array.isArray(answer?.items) ? answer.items : []).map(withSchedule);
       if (date === todayDate(now())) {
         reconcileCachedRepeatOccurrencesForToday(records, TODAY_CACHE_SOURCE, { startAt: startSeconds, endAt: startSeconds + DAY_SECONDS });
@@ -284,6 +302,7 @@ export function useTodayDay(options: TodayDayOptions) {
     candidates,
     rereadCache,
     applyCacheEvent,
+    followCacheChange,
     loadDay,
     toggleCompletion,
     toggleSubtask,

@@ -29,10 +29,10 @@ try {
     localStorage.setItem(cacheKey, JSON.stringify(records));
   }, { token, user, cacheKey, records });
 
+  await page.goto(`${site.site.origin}/#/today-memo`);
   const mounts = [];
   for (let run = 0; run < runs; run += 1) {
-    await page.goto('about:blank');
-    await page.goto(`${site.site.origin}/#/today-memo`);
+    await page.reload({ waitUntil: 'commit' });
     const painted = await page.evaluate(
       () =>
         new Promise((resolve) => {
