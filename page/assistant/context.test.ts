@@ -1,6 +1,12 @@
 import { describe, expect, it } from 'vitest';
 import { buildContextMessage, type ContextTask, type DraftContextTask } from './context';
 import { userPreferencesFromProfile, workSegments } from './preferences';
+import type { TaskRecord } from '../tasks/task-record';
+import type { DraftTask } from '../tasks/workspace-store';
+
+// Checked when compiling: the board's tasks and the draft cards are what the workflow is given.
+type Accepts<Wanted, Given extends Wanted> = Given;
+export type BoardTasksFit = [Accepts<ContextTask, TaskRecord>, Accepts<DraftContextTask, DraftTask>];
 
 const task = (index: number): ContextTask => ({
   id: `t${index}`,

@@ -35,7 +35,7 @@ export interface ContextTask {
 /** A draft card beside the chat: a task the assistant proposed, not yet (or just) applied. */
 export interface DraftContextTask extends ContextTask {
   applied: boolean;
-  pendingAction: 'create' | 'update' | 'delete';
+  pendingAction?: 'create' | 'update' | 'delete';
   remoteTaskId?: string | null;
   originalTask?: Pick<ContextTask, 'id' | 'title' | 'startAt' | 'dueAt' | 'status' | 'group'> | null;
 }
@@ -146,7 +146,7 @@ export function buildContextMessage(variant: ContextVariant, sources: ContextSou
       kind: 'draft',
       storage: draft.applied ? 'right_applied_list' : 'right_draft_list',
       applied: draft.applied,
-      pendingAction: draft.pendingAction,
+      pendingAction: draft.pendingAction ?? null,
       remoteTaskId: draft.remoteTaskId ?? null,
       originalTask: draft.originalTask
         ? {
