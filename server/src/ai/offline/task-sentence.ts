@@ -148,7 +148,10 @@ export function readTaskSentence(sentence: string, now: LocalNow, defaults: Sent
     let start: number;
     let due: number;
     let estimatedEndNote: string | null = null;
-    if (phrases.clock !== null && deadline) {
+    if (phrases.clock !== null && phrases.clockEnd !== null) {
+      start = phrases.clock;
+      due = phrases.clockEnd;
+    } else if (phrases.clock !== null && deadline) {
       due = phrases.clock;
       start = defaults.workdayStart < due ? defaults.workdayStart : Math.max(0, due - 60);
       usedDefaults.push({ field: "startAt", value: at(day.date, start, now, named), reason: "只给了截止时间，开始时间按工作时间偏好" });

@@ -11,6 +11,8 @@ export interface TimePhrases {
   days: NamedDay[];
   /** Minutes after midnight of the first clock time named, after the day period is applied. */
   clock: number | null;
+  /** The end of a range ("两点到四点"), in minutes after midnight; null when no range was named. */
+  clockEnd: number | null;
   /** A deadline word makes a single time the due time. */
   deadline: boolean;
   /** The sentence with every time expression replaced by MARK. */
@@ -65,6 +67,20 @@ const CLOCK_PATTERN = new RegExp(
 );
 const LONE_PERIOD = new RegExp(`(${PERIOD})`, "g");
 const DEADLINE_AFTER = /^(?:之前|以前|前|截止|为止)/;
+const RANGE_BETWEEN = /^[\s\u0000]*(?:到|至|-|~|～|—)+[\s\u0000]*$/;
+const PERIOD_STARTS: Record<string, number> = {
+  凌晨: 6 * 60,
+  清晨: 7 * 60,
+  早上: 8 * 60,
+  早晨: 8 * 60,
+  上午: 9 * 60,
+  中午: 12 * 60,
+  下午: 14 * 60,
+  傍晚: 17 * 60,
+  晚上: 19 * 60,
+  夜里: 21 * 60,
+  夜间: 21 * 60,
+};
 export const DEADLINE_WORDS = /截止|到期|完成期限|deadline|ddl|提醒我/i;
 
 /** The day a weekday word names: this week's, moved a week ahead when it is not after today. */
@@ -127,14 +143,27 @@ export function readTimePhrases(sentence: string, now: LocalNow): TimePhrases {
     impliedPeriod ??= found.period;
     return MARK;
   });
-  let clock: number | null = null;
-  rest = rest.replace(CLOCK_PATTERN, (text: string, period: string | undefined, colonHour, colonMinute, hourWord, minuteWord) => {
+  const clocks: Array<{ minutes: number; at: number; end: number }> = [];
+  let lastPeriod: string | null = impliedPeriod;
+  const beforeClocks = rest;
+  rest = rest.replace(CLOCK_PATTERN, (text: string, period: string | undefined, colonHour, colonMinute, hourWord, minuteWord, at: number) => {
     const hour = colonHour !== undefined ? Number(colonHour) : numeralValue(String(hourWord));
     const minute = colonMinute !== undefined ? Number(colonMinute) : minutesOf(minuteWord as string | undefined);
     if (!Number.isFinite(hour) || hour > 24 || minute > 59) return text;
-    clock ??= (applyPeriod(hour, period ?? impliedPeriod) % 24) * 60 + minute;
+    // The second time of a range takes the first one's period: "下午两点到四点".
+    lastPeriod = period ?? lastPeriod;
+    clocks.push({ minutes: (applyPeriod(hour, lastPeriod) % 24) * 60 + minute, at, end: at + text.length });
     return MARK;
   });
+  const [first, second] = clocks;
+  const ranged = first !== undefined && second !== undefined && RANGE_BETWEEN.test(beforeClocks.slice(first.end, second.at));
+  let clock: number | null = first?.minutes ?? null;
+  const clockEnd = ranged && second.minutes > first.minutes ? second.minutes : null;
+  if (clock === null) {
+    // A day period without a clock time starts at that period's usual hour: "今晚写周报" at 19:00.
+    const period = new RegExp(PERIOD).exec(rest)?.[0] ?? impliedPeriod;
+    clock = period ? (PERIOD_STARTS[period] ?? null) : null;
+  }
   rest = rest.replace(LONE_PERIOD, MARK);
   // "前" counts as a deadline only right after a time expression ("今晚10点前"), not in "提前".
   for (let index = rest.indexOf(MARK); index >= 0; index = rest.indexOf(MARK, index + 1)) {
@@ -144,5 +173,5 @@ export function readTimePhrases(sentence: string, now: LocalNow): TimePhrases {
       rest = rest.slice(0, index + 1) + rest.slice(index + 1 + after[0].length);
     }
   }
-  return { days, clock, deadline, rest };
+  return { days, clock, clockEnd, deadline, rest };
 }
