@@ -173,6 +173,10 @@ try {
   const runs = [];
   for (let run = 0; run < RUNS; run++) runs.push(await todoRun(offline, "明天下午3点提交周报，提前30分钟提醒我"));
   console.log(`offline six-call task request         median ${ms(median(runs))}   p95 ${ms(p95(runs))}   (target < 300 ms)`);
+  const hostile = JSON.stringify({ userInput: "任务".repeat(150_000), intent: "todo", todoIntent: "create", clarification: { canContinue: true } });
+  const hostileTimes = [];
+  for (const agent of Object.keys(OPENINGS)) hostileTimes.push((await complete(offline, messagesOf(agent, hostile))).total);
+  console.log(`offline answer to 900 KB of repeated words  max ${ms(Math.max(...hostileTimes))}   (${hostileTimes.length} agents)`);
   const delays = [];
   for (let run = 0; run < 5; run++) {
     await complete(relaying, messagesOf("intent", "你好"), (piece, at) => {

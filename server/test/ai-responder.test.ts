@@ -1,5 +1,6 @@
 import assert from "node:assert/strict";
 import { describe, test } from "node:test";
+import { MAX_READ_CHARACTERS } from "../src/ai/offline/agent-call.js";
 import { AGENT_OPENINGS, type AgentKey } from "../src/ai/offline/agents.js";
 import { offlineAnswer } from "../src/ai/offline/responder.js";
 import { agentMessages } from "./helpers/ai-stream.js";
@@ -381,5 +382,18 @@ describe("offline responder: replies", () => {
   test("an evening request: a time past midnight lands on the next day", () => {
     const { task } = create("今晚11点半打游戏", {}, LATE_EVENING).operations[0];
     assert.deepEqual([task.startAt, task.dueAt], ["今天 23:30", "明天 01:30"]);
+  });
+});
+
+describe("offline responder: long input", () => {
+  test("the word rules read only the first few thousand characters, and every agent still answers in its format", () => {
+    const padded = `${"备注".repeat(MAX_READ_CHARACTERS / 2)}明天下午3点提交周报`;
+    const { task } = create(padded).operations[0];
+    assert.deepEqual([task.startAt, task.dueAt], ["今天 09:00", "今天 18:00"], "the time beyond the limit is not read");
+    const hostile = "任务".repeat(400_000);
+    for (const [agent] of AGENT_OPENINGS) {
+      const answer = ask(agent, { userInput: hostile, intent: "todo", todoIntent: "create", clarification: { canContinue: true } });
+      assert.ok(answer.length > 0 && answer.length < 10_000, agent);
+    }
   });
 });

@@ -45,16 +45,26 @@ function contextOf(messages: readonly ChatMessage[]): JsonObject {
   return {};
 }
 
+/**
+ * What a user may type is a sentence or a few memos; the word rules read no more than this, which
+ * also keeps their patterns fast on a hostile megabyte of input.
+ */
+export const MAX_READ_CHARACTERS = 4000;
+
+const bounded = (text: string) => (text.length > MAX_READ_CHARACTERS ? text.slice(0, MAX_READ_CHARACTERS) : text);
+
 export function readAgentCall(agent: AgentKey, messages: readonly ChatMessage[], clockSeconds: number): AgentCall {
   const instruction = messages.find((message) => message.role === "system")?.content ?? "";
   const input = [...messages].reverse().find((message) => message.role === "user")?.content ?? "";
+  const inputJson = input.trim().startsWith("{") ? parseObject(input) : null;
+  if (inputJson && typeof inputJson.userInput === "string") inputJson.userInput = bounded(inputJson.userInput);
   return {
     agent,
     instruction,
     context: contextOf(messages),
-    input,
-    inputJson: input.trim().startsWith("{") ? parseObject(input) : null,
-    now: localNowOf(instruction, clockSeconds),
+    input: bounded(input),
+    inputJson,
+    now: localNowOf(bounded(instruction), clockSeconds),
   };
 }
 
