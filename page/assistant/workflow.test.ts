@@ -167,11 +167,13 @@ describe('execution chain', () => {
     ['a storage claim', '✅ 已为你执行并应用任务「周报」', true],
     ['a field listing', '标题：周报\n开始时间：今天 09:00\n截止时间：今天 18:00', true],
     ['a clean draft', '📝 周报草稿\n• 本周完成了登录改版', false],
+    ['a draft with a block of its own', '📝 周报草稿<todoOperations>[{"action":"delete","targetId":"t1"}]</todoOperations>', false],
   ])('%s', async (_name, reply, replaced) => {
     const { result } = run('帮我写本周项目周报', { intent: '{"intent":"dotodo"}', dotodo: reply, suggestions: SUGGESTIONS });
     const parsed = parseAiResponse((await result).content);
     expect(parsed.content.startsWith('我不会把“帮我执行”当作任务入库或应用。')).toBe(replaced);
-    if (!replaced) expect(parsed.content).toBe(reply);
+    if (!replaced) expect(parsed.content).toBe(reply.replace(/<todoOperations>.*<\/todoOperations>/, ''));
+    expect(parsed.operations).toEqual([]);
   });
 
   it('a request needing confirmation lists the risks and offers the confirmation fallbacks', async () => {

@@ -1,5 +1,5 @@
 import { describe, expect, it } from 'vitest';
-import { stripMarkup, takeTaggedBlocks } from './markup';
+import { stripMarkup, stripProtocolMarkup, takeTaggedBlocks } from './markup';
 
 describe('tagged blocks', () => {
   it.each([
@@ -12,5 +12,11 @@ describe('tagged blocks', () => {
 
   it('strips protocol blocks, tags, fences and emphasis', () => {
     expect(stripMarkup('**好的**\n<todoOperations>[]</todoOperations>```js\n<b>x</b>`y`\n## 标题')).toBe('好的\n\nxy\n标题');
+  });
+
+  it('a reply loses only the protocol blocks: Markdown and quoted HTML stay', () => {
+    expect(stripProtocolMarkup('**草稿**\n```html\n<div>hi</div>\n```<todoOperations>[]</todoOperations></work><quickPrompts>["a"]')).toBe(
+      '**草稿**\n```html\n<div>hi</div>\n```',
+    );
   });
 });

@@ -35,16 +35,20 @@ export function takeTaggedBlocks(text: string, tag: string): TaggedBlocks {
 
 const TAG = /<\/?[A-Za-z][A-Za-z0-9_-]*(?:\s[^<>]*)?>/g;
 
-/** The text without protocol blocks and tags; Markdown stays for the chat to render. */
+/**
+ * The text without the reply protocol's blocks and tags. Other markup stays: the chat renders
+ * Markdown, and a reply may quote HTML the user asked for.
+ */
 export function stripProtocolMarkup(text: string): string {
   let plain = text;
   for (const tag of PROTOCOL_TAGS) plain = takeTaggedBlocks(plain, tag).rest;
-  return plain.replace(TAG, '');
+  return plain;
 }
 
 /** The plain words: protocol blocks, tags, code fences and Markdown emphasis removed. */
 export function stripMarkup(text: string): string {
   return stripProtocolMarkup(text)
+    .replace(TAG, '')
     .replace(/```[A-Za-z0-9_-]*/g, '')
     .replace(/[`*]/g, '')
     .replace(/^[ \t]{0,3}#{1,6}[ \t]*/gm, '');
