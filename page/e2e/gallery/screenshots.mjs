@@ -1,0 +1,127 @@
+// The gallery: starts the reference service with the demo accounts and the real app (under a
+// private Xvfb when there is no display), signs the demo account in through the sign-in view,
+// and saves a PNG of each view that exists into the folder given as the first argument.
+// Usage: node page/e2e/gallery/screenshots.mjs docs/screenshots
+import { mkdir } from 'node:fs/promises';
+import path from 'node:path';
+import { click, invoke, signInThroughView, typeInto } from '../harness/app-input.mjs';
+import { removeProfile, waitFor } from '../harness/app.mjs';
+import { launchAppAgainst, startReferenceService } from '../harness/service.mjs';
+
+const DEMO_PHONE = '13800000000';
+// The demo data is laid out in this zone; the app shows its times in it.
+const DEMO_ZONE = 'Asia/Shanghai';
+
+/**
+ * Waits until `selector` is on the page and no toast covers it (a view switch announces itself),
+ * then gives fonts and transitions a moment to settle.
+ */
+async function shown(page, selector, what = selector) {
+  await waitFor(() => page.evaluate((query) => document.querySelector(query) !== null, selector), { what });
+  await waitFor(() => page.evaluate(() => document.querySelector('.toast') === null), { timeout: 10000, what: 'the toasts to go' });
+  await page.evaluate(() => document.fonts?.ready);
+  await new Promise((resolve) => setTimeout(resolve, 800));
+  return page;
+}
+
+// One line per view, in the order a newcomer meets them; each answers the page to photograph.
+// Add a view by adding its line (the session holds the app, the service, the main page and the token).
+const views = [
+  ['sign-in', (session) => signInReady(session)],
+  ['home', (session) => signedIn(session).then(() => shown(session.main, '[data-view="home"]'))],
+  ['board-list', (session) => board(session, 'list')],
+  ['board-kanban', (session) => board(session, 'board')],
+  ['today-window', (session) => todayWindow(session)],
+  ['memo-list', (session) => memoList(session)],
+  ['reminder-popup', (session) => reminderPopup(session)],
+];
+
+async function signInReady({ main }) {
+  await shown(main, '[data-view="login"]', 'the sign-in view');
+  await typeInto(main, 'input[name="phone"]', DEMO_PHONE);
+  await click(main, 'input[name="agreement"]');
+  return main;
+}
+
+async function signedIn(session) {
+  if (session.token) return;
+  // The sign-in picture left a filled form behind; signing in starts from a fresh one.
+  await session.main.evaluate(() => location.reload());
+  await signInThroughView(session.main, session.service, DEMO_PHONE);
+  session.token = await session.main.evaluate(() => localStorage.getItem('quorvel-tandel.auth.token'));
+}
+
+/** The task board of the main window in one of its views ("list", "board" for the kanban, ...). */
+async function board(session, view) {
+  await signedIn(session);
+  const { main } = session;
+  if (!(await main.evaluate(() => document.querySelector('[data-view="task-board"]') !== null))) {
+    await click(main, '[data-action="open-task-board"]');
+  }
+  await waitFor(() => main.evaluate((tab) => document.querySelector(`[data-tab="${tab}"]`) !== null, view), { what: 'the board tabs' });
+  await click(main, `[data-tab="${view}"]`);
+  await shown(main, `[data-view="task-board"][data-board-view="${view}"] [data-board-task-id]`, `the board's ${view} view with its tasks`);
+  return main;
+}
+
+async function todayWindow(session) {
+  await signedIn(session);
+  await invoke(session.main, 'open_today_window', { view: 'today' });
+  const today = await session.app.page('today-floating');
+  return shown(today, '[data-view="today"]', 'the today view');
+}
+
+/** The today window switched to its memo list. */
+async function memoList(session) {
+  const today = await todayWindow(session);
+  if (!(await today.evaluate(() => document.querySelector('[data-view="today"][data-mode="memo"]') !== null))) {
+    await today.evaluate(() => document.querySelector('[data-view="today"] .top-bar .switch').click());
+  }
+  return shown(today, '[data-view="today"][data-mode="memo"] [data-memo-id]', 'the memo cards');
+}
+
+async function reminderPopup(session) {
+  await signedIn(session);
+  // A to-do that starts in a few seconds: the main window syncs it to the native scheduler, which pops it up.
+  const startAt = Math.floor(Date.now() / 1000) + 6;
+  await session.service.call('POST', '/todos', {
+    token: session.token,
+    body: { name: '给客户回电话确认合同细节', priority: 'high', start_at: startAt, due_at: startAt + 1800, description: '合同第 4 条的付款节点需要再确认。' },
+  });
+  await session.main.evaluate(() => window.dispatchEvent(new Event('online')));
+  const popup = await session.app.page('task-reminder');
+  await waitFor(() => popup.evaluate(() => document.querySelectorAll('[data-card-id]').length > 0), {
+    timeout: 60000,
+    what: 'a card in the reminder pop-up',
+  });
+  return shown(popup, '[data-view="reminder"]', 'the reminder view');
+}
+
+async function main() {
+  const folder = path.resolve(process.argv[2] ?? 'docs/screenshots');
+  await mkdir(folder, { recursive: true });
+  const service = await startReferenceService({ env: { QUORVEL_DEMO: '1' } });
+  let app;
+  try {
+    app = await launchAppAgainst(service, { env: { TZ: DEMO_ZONE } });
+    const session = { app, service, main: await app.page('main'), token: null };
+    for (const [name, show] of views) {
+      const page = await show(session);
+      const file = path.join(folder, `${name}.png`);
+      await page.screenshot({ path: file });
+      console.log(`[screenshots] ${name}: ${path.relative(process.cwd(), file)}`);
+    }
+  } finally {
+    await app?.stop();
+    if (app) await removeProfile(app.profile);
+    await service.stop();
+  }
+}
+
+main().then(
+  () => process.exit(0),
+  (error) => {
+    console.error(`[screenshots] failed: ${error.stack ?? error}`);
+    process.exit(1);
+  },
+);
