@@ -11,9 +11,28 @@ describe('the HTTP facility', { timeout: 120000 }, () => {
   let main;
   const releases = [];
 
+  let outside;
+  let outsideHits = 0;
+
   before(async () => {
+    outside = createServer((request, response) => {
+      outsideHits += 1;
+      response.end('secret');
+    });
+    await new Promise((resolve) => outside.listen(0, '127.0.0.1', resolve));
     // /stream sends one chunk at once and each further chunk when the test releases it.
     server = createServer((request, response) => {
+      // A redirect out of the scope (another loopback port) and one that stays inside it.
+      if (request.url === '/api/v1/redirect-out') {
+        response.writeHead(302, { location: `http://127.0.0.1:${outside.address().port}/secret` });
+        response.end();
+        return;
+      }
+      if (request.url === '/api/v1/redirect-in') {
+        response.writeHead(302, { location: '/api/v1/landed' });
+        response.end();
+        return;
+      }
       if (request.url === '/api/v1/stream') {
         response.writeHead(200, { 'content-type': 'text/event-stream', 'x-answer': 'streamed' });
         response.write('data: first\n\n');
@@ -38,6 +57,7 @@ describe('the HTTP facility', { timeout: 120000 }, () => {
     if (app) await removeProfile(app.profile);
     server?.closeAllConnections();
     server?.close();
+    outside?.close();
   });
 
   const decode = (chunk) => (chunk === null ? null : Buffer.from(chunk.data, 'base64').toString('utf8'));
@@ -104,5 +124,20 @@ describe('the HTTP facility', { timeout: 120000 }, () => {
         .then(() => 'resolved', (error) => error),
     );
     assert.equal(refusal, 'url not allowed on the configured scope: http://127.0.0.1:9/secret');
+  });
+
+  test('a redirect is followed inside the scope and refused out of it, before the other host is reached', async () => {
+    const fetch = (url) =>
+      main.evaluate(
+        (address) =>
+          window.__QUORVEL__
+            .invoke('http:fetch', { method: 'GET', url: address, headers: [], body: null, timeout: 5000 })
+            .then((answer) => ({ status: answer.status, url: answer.url }), (error) => String(error)),
+        url,
+      );
+    assert.deepEqual(await fetch(`${base}/redirect-in`), { status: 404, url: `${base}/landed` });
+    const refusal = await fetch(`${base}/redirect-out`);
+    assert.equal(refusal, `url not allowed on the configured scope: http://127.0.0.1:${outside.address().port}/secret`);
+    assert.equal(outsideHits, 0);
   });
 });

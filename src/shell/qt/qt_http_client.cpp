@@ -18,6 +18,8 @@ struct QtHttpClient::Exchange {
   std::optional<HttpResponseHead> head;
   std::deque<std::string> chunks;
   bool finished = false;
+  // Set by the main thread when the reply has finished, before its last head check.
+  bool finished_reading = false;
   std::optional<std::string> error;
   QPointer<QNetworkReply> reply;  // main thread only
 };
@@ -33,6 +35,20 @@ std::string error_text(QNetworkReply* reply, const QUrl& url) {
 bool is_transport_failure(QNetworkReply::NetworkError error) {
   return (error > QNetworkReply::NoError && error < QNetworkReply::ContentAccessDenied) ||
          (error >= QNetworkReply::ProtocolUnknownError && error < QNetworkReply::InternalServerError);
+}
+
+// The answer in hand sends the request on; its redirect is being checked or followed.
+bool is_redirecting(QNetworkReply* reply) {
+  switch (reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt()) {
+    case 301:
+    case 302:
+    case 303:
+    case 307:
+    case 308:
+      return true;
+    default:
+      return false;
+  }
 }
 
 HttpResponseHead head_of(QNetworkReply* reply, uint64_t id) {
@@ -99,20 +115,34 @@ void QtHttpClient::start_on_main_thread(const std::shared_ptr<Exchange>& exchang
     });
   }
 
-  const auto publish_head = [exchange, reply] {
+  // While redirects are checked hop by hop, a redirecting answer is no answer yet: the head is the
+  // one the last hop gives (or there is none when a hop is refused).
+  const bool checks_redirects = static_cast<bool>(request.check_redirect);
+  const auto publish_head = [exchange, reply, checks_redirects] {
     std::lock_guard lock(exchange->mutex);
-    if (exchange->head || !reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).isValid()) return;
+    // A refused hop or a cancel has already decided the outcome.
+    if (exchange->head || exchange->error || !reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).isValid()) {
+      return;
+    }
+    if (checks_redirects && !exchange->finished_reading && is_redirecting(reply)) return;
     exchange->head = head_of(reply, exchange->id);
     exchange->changed.notify_all();
   };
   QObject::connect(reply, &QNetworkReply::metaDataChanged, reply, publish_head);
-  QObject::connect(reply, &QNetworkReply::readyRead, reply, [exchange, reply, publish_head] {
+  QObject::connect(reply, &QNetworkReply::readyRead, reply, [exchange, reply, publish_head, checks_redirects] {
     publish_head();
+    QByteArray data = reply->readAll();
+    // The body of a redirecting answer is not part of the answer the caller reads.
+    if (checks_redirects && is_redirecting(reply)) return;
     std::lock_guard lock(exchange->mutex);
-    exchange->chunks.push_back(reply->readAll().toStdString());
+    exchange->chunks.push_back(data.toStdString());
     exchange->changed.notify_all();
   });
   QObject::connect(reply, &QNetworkReply::finished, reply, [exchange, reply, url, publish_head] {
+    {
+      std::lock_guard lock(exchange->mutex);
+      exchange->finished_reading = true;
+    }
     publish_head();
     std::lock_guard lock(exchange->mutex);
     if (const QByteArray rest = reply->readAll(); !rest.isEmpty()) exchange->chunks.push_back(rest.toStdString());
