@@ -73,6 +73,7 @@ async function dragTo(handle: Element, target: Element, half: 'upper' | 'lower')
   await flushPromises();
 }
 
+const shownGroups = () => [...document.querySelectorAll('[data-board-group-header]')].map((header) => header.getAttribute('data-board-group'));
 const row = (id: string) => document.querySelector(`[data-board-task-id="${id}"]`)!;
 const listHandle = (id: string) => row(id).querySelector('.drag-handle')!;
 
@@ -227,8 +228,7 @@ describe('groups', () => {
   test('deleting a group of three tasks moves them, deletes it and names both groups', async () => {
     twoGroups();
     const { operations } = await mountBoard();
-    const section = wrapper!.find('[data-board-group="工作"]');
-    await section.find('[aria-label="删除分组"]').trigger('click');
+    await wrapper!.find('[data-board-group="工作"] [aria-label="删除分组"]').trigger('click');
     expect(document.body.textContent).toContain('确认删除「工作」分组吗？其中 3 个任务会移动到其它分组，不会被删除。');
     await wrapper!.find('.confirm-dialog__confirm').trigger('click');
     await flushPromises();
@@ -290,25 +290,25 @@ describe('groups', () => {
   test('a drop of dragged-in text equal to a group name moves no group', async () => {
     twoGroups();
     await mountBoard();
-    const target = wrapper!.find('[data-board-group="工作"]');
+    const target = wrapper!.find('[data-board-group-header][data-board-group="工作"]');
     const transfer = { getData: () => '生活', setData: () => {}, effectAllowed: 'move' };
     await target.trigger('dragover', { dataTransfer: transfer, clientY: 5 });
     await target.trigger('drop', { dataTransfer: transfer, clientY: 5 });
     expect(toasts()).not.toContain('已调整分组顺序');
-    expect(wrapper!.findAll('[data-board-group]').map((section) => section.attributes('data-board-group'))).toEqual(['工作', '生活']);
+    expect(shownGroups()).toEqual(['工作', '生活']);
   });
 
   test('a group dragged from its handle onto the upper half of another goes before it', async () => {
     twoGroups();
     await mountBoard();
     const transfer = { getData: () => '生活', setData: vi.fn(), effectAllowed: '' };
-    await wrapper!.find('[data-board-group="生活"] .list-group__header .drag-handle').trigger('dragstart', { dataTransfer: transfer });
-    const target = wrapper!.find('[data-board-group="工作"]');
-    vi.spyOn(target.element, 'getBoundingClientRect').mockReturnValue({ top: 0, height: 100, bottom: 100, left: 0, right: 0, width: 0, x: 0, y: 0, toJSON: () => ({}) });
+    await wrapper!.find('[data-board-group-header][data-board-group="生活"] .drag-handle').trigger('dragstart', { dataTransfer: transfer });
+    // The group 工作 spans its header, three rows and its footer (0 to 200 px): 10 px is its upper half.
+    const target = wrapper!.find('[data-board-group-header][data-board-group="工作"]');
     await target.trigger('dragover', { dataTransfer: transfer, clientY: 10 });
     await target.trigger('drop', { dataTransfer: transfer, clientY: 10 });
     expect(toasts()).toEqual(['正在拖动任务分组', '已调整分组顺序']);
-    expect(wrapper!.findAll('[data-board-group]').map((section) => section.attributes('data-board-group'))).toEqual(['生活', '工作']);
+    expect(shownGroups()).toEqual(['生活', '工作']);
   });
 });
 
