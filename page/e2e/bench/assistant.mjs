@@ -58,6 +58,8 @@ try {
     const figures = {};
     for (const [name, text] of Object.entries(texts)) {
       const times = [];
+      // The first runs compile the code paths; they are not what a reply costs.
+      for (let run = 0; run < 3; run += 1) makesStorageClaim(parseAiResponse(text).content);
       for (let run = 0; run < runCount; run += 1) {
         const started = performance.now();
         const parsed = parseAiResponse(text);
