@@ -1,9 +1,10 @@
 // The main window's workspace store: board tasks and groups (the chat keeps its part here too),
-// saved per user after every change.
+// saved per user at the end of every turn that changed it.
 import { defineStore } from 'pinia';
 import { toRaw } from 'vue';
 import { readJson, writeJson } from '../foundation/storage';
 import { workspaceSnapshotKey } from '../foundation/storage-keys';
+import { listenForStateChanges } from './state-change-listener';
 import type { TaskGroup, TaskRecord } from './task-record';
 import { currentSessionUserId } from './todo-cache';
 
@@ -57,12 +58,13 @@ export function initialWorkspaceState(): WorkspaceState {
 // Run-time flags that would be wrong after a restart.
 const UNSAVED_FIELDS = ['taskBoardRemoteLoading', 'taskBoardRemoteError', 'loading', 'recording'] as const;
 
+/** The state to save: the store's plain objects without the run-time flags, not copied. */
 export function workspaceSnapshot(state: WorkspaceState): Partial<WorkspaceState> {
   // Read through the plain objects: walking a thousand tasks through the store's reactive
-  // proxies takes several times longer, and this runs after every change.
+  // proxies takes several times longer.
   const snapshot: Partial<WorkspaceState> = { ...toRaw(state) };
   for (const field of UNSAVED_FIELDS) delete snapshot[field];
-  return JSON.parse(JSON.stringify(snapshot)) as Partial<WorkspaceState>;
+  return snapshot;
 }
 
 /** The user's saved state (without the run-time flags), or nothing without a user. */
@@ -79,13 +81,54 @@ export function readWorkspaceSnapshot(userId: string | null): Partial<WorkspaceS
 // Whose snapshot the store holds; null while signed out, and while a new user's is being loaded.
 let snapshotUserId: string | null = null;
 
+/** Sets whose snapshot the store holds; a save still waiting goes first, under the key it was meant for. */
 export function setWorkspaceSnapshotUser(userId: string | null): void {
+  flushWorkspaceSnapshot();
   snapshotUserId = userId;
+}
+
+// The saves waiting for the end of the current turn, one per store.
+const pendingSaves = new Set<() => void>();
+
+/**
+ * Saves at once what is still waiting. Every change is saved at the end of the turn it was made
+ * in; code that reads the saved copy right after a change calls this first.
+ */
+export function flushWorkspaceSnapshot(): void {
+  for (const save of [...pendingSaves]) save();
+}
+
+// Nothing waiting is lost when the window goes away.
+if (typeof window !== 'undefined') window.addEventListener('pagehide', flushWorkspaceSnapshot);
+
+/**
+ * Saves the store under its user's key at the end of every turn that changed it: however many
+ * changes the turn made, only the changed objects are read again and the state is written once. The key is taken at the first
+ * change, and a user switch saves first, so one user's state never lands under another's key.
+ */
+function persistStore(store: WorkspaceStore): void {
+  let pendingKey: string | null | undefined;
+  const save = () => {
+    if (!pendingSaves.delete(save)) return;
+    const key = pendingKey;
+    pendingKey = undefined;
+    changes.catchUp();
+    if (key) writeJson(key, workspaceSnapshot(store.$state));
+  };
+  const changes = listenForStateChanges(
+    () => store.$state,
+    () => {
+      if (pendingKey !== undefined) return;
+      pendingKey = workspaceSnapshotKey(snapshotUserId);
+      pendingSaves.add(save);
+      queueMicrotask(save);
+    },
+  );
 }
 
 const useWorkspaceStoreDefinition = defineStore('workspace', {
   state: (): WorkspaceState => {
-    snapshotUserId = currentSessionUserId();
+    setWorkspaceSnapshotUser(currentSessionUserId());
     return { ...initialWorkspaceState(), ...readWorkspaceSnapshot(snapshotUserId) };
   },
 });
@@ -98,13 +141,7 @@ export function useWorkspaceStore(): WorkspaceStore {
   const store = useWorkspaceStoreDefinition();
   if (!persisted.has(store)) {
     persisted.add(store);
-    store.$subscribe(
-      (_mutation, state) => {
-        const key = workspaceSnapshotKey(snapshotUserId);
-        if (key !== null) writeJson(key, workspaceSnapshot(state));
-      },
-      { detached: true, flush: 'sync' },
-    );
+    persistStore(store);
   }
   return store;
 }

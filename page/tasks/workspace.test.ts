@@ -6,7 +6,7 @@ import type { ServiceTodo } from './task-record';
 import { TODO_CACHE_EVENT, readCachedTodos, upsertCachedTodo, type TodoCacheEvent } from './todo-cache';
 import type { ServicePage, ServiceTodoGroup } from './todo-api';
 import { WorkspaceController, type BoardLoadApi } from './workspace-controller';
-import { useWorkspaceStore } from './workspace-store';
+import { flushWorkspaceSnapshot, useWorkspaceStore } from './workspace-store';
 
 const USER = 'u1';
 const SNAPSHOT_KEY = 'quorvel-tandel.workspace.remote-v3.u1';
@@ -190,11 +190,12 @@ describe('cache sync', () => {
 });
 
 describe('store persistence', () => {
-  it('saves per user without the run-time flags, and switches users without overwriting', () => {
+  it('saves per user without the run-time flags, and switches users without overwriting', async () => {
     localStorage.setItem('quorvel-tandel.workspace.remote-v3.u2', JSON.stringify({ promptText: '第二个', loading: true }));
     const store = useWorkspaceStore();
     store.promptText = '草稿';
     store.loading = true;
+    await flush();
     const saved = JSON.parse(localStorage.getItem(SNAPSHOT_KEY)!) as Record<string, unknown>;
     expect(saved.promptText).toBe('草稿');
     expect(saved).not.toHaveProperty('loading');
@@ -204,11 +205,85 @@ describe('store persistence', () => {
     controller.resetForUser('u2');
     expect(store.promptText).toBe('第二个');
     expect(store.loading).toBe(false);
+    await flush();
     expect(JSON.parse(localStorage.getItem(SNAPSHOT_KEY)!).promptText).toBe('草稿');
 
     controller.clearForLogout();
     store.promptText = '无人';
+    await flush();
     expect(JSON.parse(localStorage.getItem('quorvel-tandel.workspace.remote-v3.u2')!).promptText).toBe('第二个');
+  });
+
+  it('saves the changes of one turn once, at the end of the turn, with all of them', async () => {
+    const store = useWorkspaceStore();
+    const controller = new WorkspaceController(store, { api: fakeApi([]) });
+    controller.applyTodoCacheSnapshot([todo(A)]);
+    await flush();
+    const setItem = vi.spyOn(Storage.prototype, 'setItem');
+    const saves = () => setItem.mock.calls.filter(([key]) => key === SNAPSHOT_KEY).length;
+    store.promptText = '草稿';
+    store.tasks[0]!.title = '改名';
+    store.tasks.push({ ...store.tasks[0]!, id: 'pending_new', title: '新任务' });
+    store.loading = true;
+    store.taskBoardRemoteError = '出错';
+    expect(saves()).toBe(0);
+    await flush();
+    expect(saves()).toBe(1);
+    const saved = JSON.parse(localStorage.getItem(SNAPSHOT_KEY)!) as Record<string, unknown>;
+    expect(saved.promptText).toBe('草稿');
+    expect((saved.tasks as Array<{ id: string; title: string }>).map((task) => [task.id, task.title])).toEqual([
+      [A, '改名'],
+      ['pending_new', '新任务'],
+    ]);
+    expect(saved).not.toHaveProperty('loading');
+    expect(saved).not.toHaveProperty('taskBoardRemoteError');
+
+    // A task added in the last turn is listened to like the others.
+    store.tasks[1]!.title = '再改';
+    await flush();
+    expect(saves()).toBe(2);
+    expect(JSON.parse(localStorage.getItem(SNAPSHOT_KEY)!).tasks[1].title).toBe('再改');
+    setItem.mockRestore();
+  });
+
+  it('saves a waiting change at once when asked, or when the window goes away', () => {
+    const store = useWorkspaceStore();
+    store.promptText = '立即';
+    flushWorkspaceSnapshot();
+    expect(JSON.parse(localStorage.getItem(SNAPSHOT_KEY)!).promptText).toBe('立即');
+    store.promptText = '关闭前';
+    window.dispatchEvent(new Event('pagehide'));
+    expect(JSON.parse(localStorage.getItem(SNAPSHOT_KEY)!).promptText).toBe('关闭前');
+  });
+
+  it('a sign-out between a change and its save keeps the change under its own user only', async () => {
+    const store = useWorkspaceStore();
+    const controller = new WorkspaceController(store, { api: fakeApi([]) });
+    store.promptText = '草稿';
+    localStorage.setItem(AUTH_SESSION_KEY, JSON.stringify({ token: null, user: null }));
+    controller.clearForLogout();
+    store.promptText = '无人';
+    await flush();
+    expect(JSON.parse(localStorage.getItem(SNAPSHOT_KEY)!).promptText).toBe('草稿');
+    const workspaceKeys = Object.keys(localStorage).filter((key) => key.startsWith('quorvel-tandel.workspace'));
+    expect(workspaceKeys).toEqual([SNAPSHOT_KEY]);
+  });
+
+  it('a sign-in of another user between a change and its save keeps each state under its own user', async () => {
+    localStorage.setItem('quorvel-tandel.workspace.remote-v3.u2', JSON.stringify({ promptText: '第二个' }));
+    const store = useWorkspaceStore();
+    const controller = new WorkspaceController(store, { api: fakeApi([]) });
+    store.promptText = '草稿';
+    localStorage.setItem(AUTH_SESSION_KEY, JSON.stringify({ token: 't2', user: { id: 'u2' } }));
+    controller.resetForUser('u2');
+    await flush();
+    expect(JSON.parse(localStorage.getItem(SNAPSHOT_KEY)!).promptText).toBe('草稿');
+    expect(JSON.parse(localStorage.getItem('quorvel-tandel.workspace.remote-v3.u2')!).promptText).toBe('第二个');
+    store.promptText = '第二个的草稿';
+    await flush();
+    expect(JSON.parse(localStorage.getItem('quorvel-tandel.workspace.remote-v3.u2')!).promptText).toBe('第二个的草稿');
+    expect(JSON.parse(localStorage.getItem(SNAPSHOT_KEY)!).promptText).toBe('草稿');
+    controller.stopTodoCacheSync();
   });
 
   it('a new store starts from the saved snapshot; legacy keys are removed', () => {

@@ -10,7 +10,7 @@ import type { BoardAnalytics } from '../../tasks/board-operations/board-context'
 import type { ServiceTodo } from '../../tasks/task-record';
 import { writeCachedTodos } from '../../tasks/todo-cache';
 import { WorkspaceController } from '../../tasks/workspace-controller';
-import { useWorkspaceStore } from '../../tasks/workspace-store';
+import { flushWorkspaceSnapshot, useWorkspaceStore } from '../../tasks/workspace-store';
 import { recordingBoardService, serviceId } from '../../test-support/recording-board-service';
 import { startReferenceService, type ReferenceService } from '../harness/service.mjs';
 
@@ -60,7 +60,9 @@ describe('board operations with 1,000 tasks', () => {
       for (let run = 0; run < RUNS; run += 1) {
         const started = performance.now();
         const pending = operation(run);
-        // The board change and its persisted copy happen before the first request leaves.
+        // The board change happens before the first request leaves; its save is taken at once
+        // instead of at the end of the turn, so that it counts here.
+        flushWorkspaceSnapshot();
         if (!shown(run)) throw new Error(`${name} did not show its change at once`);
         untilShown.push(performance.now() - started);
         await pending;
@@ -70,11 +72,12 @@ describe('board operations with 1,000 tasks', () => {
       figure(`${name} until sent and cached`, untilDone);
     };
     const index = (run: number) => (run * 7) % TASKS;
-    // For comparison: one bare change of a task, which the store saves per user after every change.
+    // For comparison: one bare change of a task and the per-user save of the store it asks for.
     const bare: number[] = [];
     for (let run = 0; run < RUNS; run += 1) {
       const started = performance.now();
       store.tasks[index(run)] = { ...store.tasks[index(run)]!, notes: `改 ${run}` };
+      flushWorkspaceSnapshot();
       bare.push(performance.now() - started);
     }
     figure('one bare store change (the per-user save included)', bare);
