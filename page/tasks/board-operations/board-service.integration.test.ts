@@ -43,7 +43,9 @@ describe('board operations on the reference service', () => {
     const ids = friends.map((friend) => friend.user.id);
     const id = await controller.createBoardTask('季度复盘', { participantUserIds: ids });
     expect(store.taskBoardRemoteError).toBe('');
-    expect(store.tasks[0]).toMatchObject({ id, title: '季度复盘', participantUserIds: ids });
+    expect(store.tasks[0]).toMatchObject({ id, title: '季度复盘' });
+    // The service lists participants in its own order.
+    expect([...store.tasks[0]!.participantUserIds].sort()).toEqual([...ids].sort());
     const onService = await held(`/todos/${id}`);
     expect(onService.participants?.map((participant) => participant.user_id).sort()).toEqual([...ids].sort());
   });
