@@ -186,7 +186,12 @@ describe('session check', () => {
 
   it('runs after the notification bridge, followed by the native reminder list', async () => {
     stubService({ me: () => ({ status: 200, body: { code: 0, data: { id: 'u1', phone_bound: true } } }), events: [] });
-    window.__QUORVEL__ = { label: 'main', invoke: (async () => []) as never, listen: async () => () => {}, emit: async () => {} };
+    // A shell without the HTTP client, so the session check goes through the stubbed fetch.
+    const invoke = async (command: string) => {
+      if (command === 'http:fetch') throw new Error('command http:fetch not found');
+      return [];
+    };
+    window.__QUORVEL__ = { label: 'main', invoke: invoke as never, listen: async () => () => {}, emit: async () => {} };
     const workspace = fakeWorkspace();
     const notifications = fakeNotifications();
     const { auth } = await start({ token: 'tok', workspace, notifications });
