@@ -2,6 +2,7 @@
 // saved per user at the end of every turn that changed it.
 import { defineStore } from 'pinia';
 import { toRaw } from 'vue';
+import { restoredMessages, type ChatAttachment, type ChatMessage } from '../assistant/chat-records';
 import { readJson, writeJson } from '../foundation/storage';
 import { workspaceSnapshotKey } from '../foundation/storage-keys';
 import { listenForStateChanges } from './state-change-listener';
@@ -21,12 +22,12 @@ export interface WorkspaceState {
   taskBoardRemoteLoading: boolean;
   taskBoardRemoteError: string;
   pendingTasks: DraftTask[];
-  messages: unknown[];
+  messages: ChatMessage[];
   promptText: string;
   loading: boolean;
   drawerCollapsed: boolean;
   recording: boolean;
-  attachments: unknown[];
+  attachments: ChatAttachment[];
   taskCardsUpdating: boolean;
   taskCardsUpdateMode: 'sync';
   taskCardsUpdatedNonce: number;
@@ -75,6 +76,10 @@ export function readWorkspaceSnapshot(userId: string | null): Partial<WorkspaceS
   if (saved === null || typeof saved !== 'object' || Array.isArray(saved)) return {};
   const snapshot = { ...(saved as Partial<WorkspaceState>) };
   for (const field of UNSAVED_FIELDS) delete snapshot[field];
+  // A run cannot outlive the page: a state saved mid-run would keep the card overlay up and the
+  // reply marked as streaming (regeneration disabled) for good.
+  if ('taskCardsUpdating' in snapshot) snapshot.taskCardsUpdating = false;
+  if ('messages' in snapshot) snapshot.messages = restoredMessages(snapshot.messages);
   return snapshot;
 }
 

@@ -1,0 +1,49 @@
+// Assistant replies are untrusted text: Markdown is rendered, then everything but a few text
+// tags and link attributes is removed, and a click on a link never moves the window.
+import DOMPurify from 'dompurify';
+import { Marked } from 'marked';
+
+export const REPLY_TAGS = ['p', 'br', 'strong', 'em', 'del', 'ul', 'ol', 'li', 'blockquote', 'code', 'pre', 'a', 'h1', 'h2', 'h3', 'hr'];
+export const REPLY_ATTRIBUTES = ['href', 'target', 'rel'];
+
+const markdown = new Marked({ gfm: true, breaks: true, async: false });
+
+/** The reply as HTML that holds only the allowed tags and attributes. */
+export function renderReplyHtml(text: string): string {
+  const html = markdown.parse(text, { async: false });
+  return DOMPurify.sanitize(html, {
+    ALLOWED_TAGS: REPLY_TAGS,
+    ALLOWED_ATTR: REPLY_ATTRIBUTES,
+    ALLOW_DATA_ATTR: false,
+    ALLOW_ARIA_ATTR: false,
+    // Only addresses the system browser may open; anything else loses its href.
+    ALLOWED_URI_REGEXP: /^(?:https?:|mailto:)/i,
+  });
+}
+
+/** The address a reply link may open outside the app, or null: only http, https and mailto. */
+export function externalLinkTarget(href: string | null | undefined): string | null {
+  if (!href) return null;
+  let url: URL;
+  try {
+    url = new URL(href.trim());
+  } catch {
+    return null;
+  }
+  return url.protocol === 'http:' || url.protocol === 'https:' || url.protocol === 'mailto:' ? url.href : null;
+}
+
+/**
+ * Handles a click inside a rendered reply: a link never navigates the window; an outside address
+ * goes to `open` (the system browser), any other is dropped. Answers whether a link was hit.
+ */
+export function handleReplyClick(event: MouseEvent, open: (url: string) => void): boolean {
+  const target = event.target;
+  const element = target instanceof Element ? target : target instanceof Node ? target.parentElement : null;
+  const link = element?.closest('a');
+  if (!link) return false;
+  event.preventDefault();
+  const url = externalLinkTarget(link.getAttribute('href'));
+  if (url) open(url);
+  return true;
+}
