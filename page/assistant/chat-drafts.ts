@@ -98,14 +98,17 @@ export function draftFromAiTask(task: AiTask, rawInput: string, nowSeconds = Mat
   };
 }
 
+// Task records are plain data (store proxies included), so a JSON round trip copies them deeply.
+const copyOf = (task: TaskRecord): TaskRecord => JSON.parse(JSON.stringify(task)) as TaskRecord;
+
 /** A draft that would change (or delete) a board task. */
 export function draftOfBoardTask(task: TaskRecord, action: 'update' | 'delete'): DraftTask {
   return {
-    ...structuredClone(task),
+    ...copyOf(task),
     id: makeLocalId('pending'),
     pendingAction: action,
     remoteTaskId: task.id,
-    originalTask: structuredClone(task),
+    originalTask: copyOf(task),
     selected: true,
     expanded: false,
     applied: false,
