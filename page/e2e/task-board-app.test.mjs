@@ -62,6 +62,12 @@ describe('the task board inside the app', { timeout: 180000 }, () => {
     const to = await centreOf('[data-board-group="生活"] .kanban-column__body');
     const screen = (point) => [Math.round(window.x + point.x), Math.round(window.y + point.y)];
 
+    await main.evaluate(() => {
+      window.__pointer = [];
+      for (const type of ['pointerdown', 'pointermove', 'pointerup', 'mousedown']) {
+        window.addEventListener(type, (event) => window.__pointer.push(`${type}@${event.clientX},${event.clientY}`), true);
+      }
+    });
     await xdotool('mousemove', '--sync', ...screen(from));
     await xdotool('mousedown', 1);
     for (let step = 1; step <= 10; step += 1) {
@@ -73,7 +79,11 @@ describe('the task board inside the app', { timeout: 180000 }, () => {
     await waitFor(
       () => main.evaluate((id) => document.querySelector(`[data-board-group="生活"] [data-board-task-id="${id}"]`) !== null, card.id),
       { what: 'the card in the 生活 column' },
-    );
+    ).catch(async (error) => {
+      const toasts = await main.evaluate(() => [...document.querySelectorAll('.toast__message')].map((toast) => toast.textContent));
+      const pointer = await main.evaluate(() => window.__pointer.slice(0, 6).concat(window.__pointer.slice(-3)));
+      throw new Error(`${error.message}; window ${JSON.stringify(window)}, from ${JSON.stringify(from)}, toasts ${JSON.stringify(toasts)}, pointer ${JSON.stringify(pointer)}`);
+    });
     const moved = await waitFor(
       async () => {
         const todo = await service.call('GET', `/todos/${card.id}`, { token });
