@@ -1,11 +1,32 @@
 import assert from "node:assert/strict";
+import fs from "node:fs";
+import os from "node:os";
+import path from "node:path";
 import { after, before, describe, test } from "node:test";
 import { ConfigError, loadConfig } from "../src/config.js";
 import { DEMO_ACCOUNT, DEMO_FRIEND } from "../src/demo/accounts.js";
 import { DEMO_GROUPS, DEMO_MEMOS, DEMO_TODOS } from "../src/demo/plan.js";
 import { seedDemo } from "../src/demo/seed.js";
 import { dayNumber, instantOf, isoWeekday, localDay, wallClock } from "../src/todos/repeat/zoned-time.js";
-import { expectOk, signIn, startServer, type TestServer } from "./helpers/server.js";
+import { expectOk, signIn, startServer as startSharedServer, type StartOptions, type TestServer } from "./helpers/server.js";
+
+/**
+ * The demo accounts have fixed phone numbers and are seeded once per database, so each test here
+ * needs a database of its own: a fresh SQLite file even when the suite runs on PostgreSQL, whose
+ * database all tests share. The seed goes through the service's routes, which the rest of the
+ * suite covers on PostgreSQL.
+ */
+async function startServer(options: StartOptions = {}): Promise<TestServer> {
+  const folder = fs.mkdtempSync(path.join(os.tmpdir(), "quorvel-demo-test-"));
+  const server = await startSharedServer({ ...options, config: { ...options.config, database: { kind: "sqlite", file: path.join(folder, "demo.sqlite") } } });
+  return {
+    ...server,
+    async close() {
+      await server.close();
+      fs.rmSync(folder, { recursive: true, force: true });
+    },
+  };
+}
 
 const ZONE = "Asia/Shanghai";
 const at = (year: number, month: number, day: number, hour: number, minute: number) =>
