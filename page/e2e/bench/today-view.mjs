@@ -1,5 +1,5 @@
-// The today view's figures in Chromium against the reference service, printed, never asserted:
-// - from the start of navigation to the first painted timeline, with 5,000 records in the cache;
+// The today window's view in Chromium against the reference service, printed, never asserted:
+// - from the page's script in hand to the first painted timeline, with 5,000 records in the cache;
 // - a 5,000-record cache changed by another window (another page of the same origin): from that
 //   window's write until the change is drawn here.
 // Usage: node page/e2e/bench/today-view.mjs [runs]
@@ -20,8 +20,17 @@ try {
     return { id: `T${index}`, user_id: user.id, name: `任务 ${index}`, start_at: start, due_at: start + 3600, subtasks: [{ id: `S${index}`, name: '子任务', sort_order: 0 }] };
   });
   const cacheKey = `quorvel-tandel.todo-cache.v2.${encodeURIComponent(user.id)}`;
+  // The service holds none of these records: its answer would rightly empty the day. The figures
+  // are about the cache, so the day's request is left unanswered.
+  await site.browser.context.route('**/api/v1/todos/today**', () => {});
   const page = await site.browser.context.newPage();
   await page.setViewportSize({ width: 380, height: 600 });
+  // The page as the today window sees itself (the view alone, without the main window's board
+  // and its own work on the cache); the stand-in shell answers no command.
+  await page.addInitScript(() => {
+    const refuse = () => Promise.reject(new Error('no shell in this figure'));
+    window.__QUORVEL__ = { label: 'today-floating', invoke: refuse, emit: refuse, listen: () => Promise.resolve(() => {}) };
+  });
   await page.goto(`${site.site.origin}/`);
   await page.evaluate(({ token, user, cacheKey, records }) => {
     localStorage.setItem('quorvel-tandel.auth.token', token);
@@ -37,7 +46,11 @@ try {
       () =>
         new Promise((resolve) => {
           const check = () => {
-            if (document.querySelector('[data-timeline] [data-task-key]')) requestAnimationFrame(() => resolve(performance.now()));
+            if (document.querySelector('[data-timeline] [data-task-key]')) {
+              // From the page's script in hand (the view mounts as it runs) to the painted timeline.
+              const script = performance.getEntriesByType('resource').find((entry) => /\/assets\/index-[^/]*\.js$/.test(entry.name));
+              requestAnimationFrame(() => resolve(performance.now() - (script?.responseEnd ?? 0)));
+            }
             else requestAnimationFrame(check);
           };
           check();
@@ -45,7 +58,7 @@ try {
     );
     mounts.push(painted);
   }
-  figure('navigation start to the first painted timeline (5,000 cached records)', mounts);
+  figure('page script received to the first painted timeline (5,000 cached records)', mounts);
 
   const other = await site.browser.context.newPage();
   await other.goto(`${site.site.origin}/`);
