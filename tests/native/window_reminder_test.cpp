@@ -98,7 +98,7 @@ TEST(ReminderWindow, AnEmptyBatchLeavesThePendingRemindersForTheReadyPage) {
   EXPECT_EQ(fixture.payloads(), (std::vector<shell::Json>{batch, shell::Json::array(), batch}));
 }
 
-TEST(ReminderWindow, TwoBatchesAtOnceCreateOneWindowAndTheLaterIsPending) {
+TEST(ReminderWindow, TwoBatchesAtOnceCreateOneWindowAndBothArePending) {
   ReminderWindowFixture fixture;
   std::vector<std::thread> batches;
   for (int batch = 0; batch < 2; ++batch) {
@@ -112,7 +112,26 @@ TEST(ReminderWindow, TwoBatchesAtOnceCreateOneWindowAndTheLaterIsPending) {
   ASSERT_EQ(payloads.size(), 2u);
   fixture.app.events.clear();
   ASSERT_TRUE(mark_reminder_window_ready(fixture.app).ok());
-  EXPECT_EQ(fixture.payloads(), std::vector<shell::Json>{payloads.back()});
+  ASSERT_EQ(fixture.payloads().size(), 1u);
+  const shell::Json pending = fixture.payloads()[0];
+  // Which batch came first is up to the threads; both are there.
+  EXPECT_TRUE(pending == shell::Json::array({0, 1}) || pending == shell::Json::array({1, 0})) << pending.dump();
+}
+
+TEST(ReminderWindow, PendingRemindersGatherEveryBatchOnceUntilThePageHidesTheWindow) {
+  ReminderWindowFixture fixture;
+  const shell::Json a = {{"id", "a:start:1"}};
+  const shell::Json b = {{"id", "b:start:2"}};
+  ASSERT_TRUE(open_reminder_window_with_payload(fixture.app, shell::Json::array({a})).ok());
+  ASSERT_TRUE(open_reminder_window_with_payload(fixture.app, shell::Json::array({b, a})).ok());
+  fixture.app.events.clear();
+  ASSERT_TRUE(mark_reminder_window_ready(fixture.app).ok());
+  EXPECT_EQ(fixture.payloads(), std::vector<shell::Json>{shell::Json::array({a, b})});
+
+  ASSERT_TRUE(hide_reminder_window(fixture.app).ok());
+  fixture.app.events.clear();
+  ASSERT_TRUE(mark_reminder_window_ready(fixture.app).ok());
+  EXPECT_TRUE(fixture.payloads().empty()) << "nothing is owed to a page that had nothing left";
 }
 
 TEST(ReminderWindow, ReadyRepeatsThePendingBatchOnEveryCall) {
@@ -194,6 +213,7 @@ TEST(ReminderWindow, FailuresAreReturnedAsTheirTexts) {
     EXPECT_EQ(open_reminder_window_with_payload(fixture.app, shell::Json::array()).error(),
               "poisoned lock: another task failed inside");
     EXPECT_EQ(mark_reminder_window_ready(fixture.app).error(), "poisoned lock: another task failed inside");
+    EXPECT_EQ(hide_reminder_window(fixture.app).error(), "poisoned lock: another task failed inside");
   }
 }
 

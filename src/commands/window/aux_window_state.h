@@ -13,8 +13,8 @@ struct NativeAuxWindowState {
   // Serialise the creation of each window, so two callers never both create it.
   helpers::Guarded<std::monostate> today_window_creation;
   helpers::Guarded<std::monostate> reminder_window_creation;
-  // The last batch handed to the reminder window; kept (never cleared) so a page that loads after
-  // the batch was sent can ask for it again.
+  // The reminders handed to the reminder window since its page last hid it, so that a page that
+  // loads after a batch was sent can ask for them again.
   helpers::Guarded<std::optional<nlohmann::ordered_json>> pending_reminder_payload;
 };
 

@@ -1,5 +1,7 @@
 #include "commands/window/reminder_window.h"
 
+#include <unordered_set>
+
 #include "commands/window/aux_window_state.h"
 #include "commands/window/physical_pixels.h"
 #include "commands/window/taskbar.h"
@@ -11,6 +13,33 @@ namespace quorvel::commands::window {
 namespace {
 
 namespace logging = helpers::logging;
+
+// Reminders kept for a page that reports ready, at most; the oldest give way.
+constexpr std::size_t kPendingReminderLimit = 100;
+
+// Every reminder handed to the window since it was last emptied: a batch adds to what is pending (an
+// id already there is not added twice), so a page that starts listening late still receives the
+// batches it missed, not only the last one. A value that is no list replaces what is pending.
+shell::Json pending_with(const std::optional<shell::Json>& pending, const shell::Json& batch) {
+  if (!batch.is_array() || !pending || !pending->is_array()) return batch;
+  const auto id_of = [](const shell::Json& reminder) -> std::optional<std::string> {
+    if (!reminder.is_object() || !reminder.contains("id") || !reminder["id"].is_string()) return std::nullopt;
+    return reminder["id"].get<std::string>();
+  };
+  shell::Json merged = *pending;
+  std::unordered_set<std::string> ids;
+  for (const auto& reminder : merged) {
+    if (auto id = id_of(reminder)) ids.insert(*id);
+  }
+  for (const auto& reminder : batch) {
+    if (auto id = id_of(reminder); id && !ids.insert(*id).second) continue;
+    merged.push_back(reminder);
+  }
+  if (merged.size() > kPendingReminderLimit) {
+    merged.erase(merged.begin(), merged.begin() + static_cast<std::ptrdiff_t>(merged.size() - kPendingReminderLimit));
+  }
+  return merged;
+}
 
 Result<void> place_and_show(shell::Window& window, const shell::Monitor& monitor) {
   const ReminderWindowPlacement placement = reminder_window_placement(monitor);
@@ -64,10 +93,8 @@ Result<void> open_reminder_window_with_payload(shell::App& app, const shell::Jso
   {
     auto pending = state.value()->pending_reminder_payload.lock();
     if (!pending) return pending.take_error();
-    // An empty batch only asks for the window (a collaboration notice is waiting). It must not replace
-    // reminders a page that has not reported ready yet would otherwise never receive.
-    const bool only_asks_for_window = payload.is_array() && payload.empty() && pending.value()->has_value();
-    if (!only_asks_for_window) *pending.value() = payload;
+    // An empty batch only asks for the window (a collaboration notice is waiting) and adds nothing.
+    *pending.value() = pending_with(*pending.value(), payload);
   }
   if (auto sent = app.emit(kReminderPayloadEvent, payload); !sent) return sent;
 
@@ -94,6 +121,13 @@ Result<void> mark_reminder_window_ready(shell::App& app) {
 }
 
 Result<void> hide_reminder_window(shell::App& app) {
+  // The page hides the window when it has nothing left to show (or the user signed out): nothing
+  // pending is owed to it any more.
+  if (auto state = app.states().get<NativeAuxWindowState>()) {
+    auto pending = state->pending_reminder_payload.lock();
+    if (!pending) return pending.take_error();
+    pending.value()->reset();
+  }
   if (auto window = app.window(config::kReminderWindowLabel)) return window->hide();
   return {};
 }

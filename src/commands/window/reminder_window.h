@@ -21,13 +21,14 @@ ReminderWindowPlacement reminder_window_placement(const shell::Monitor& monitor)
 // How the reminder window is built: hidden, frameless, always on top, fixed size.
 shell::WindowDefinition reminder_window_definition();
 
-// Creates the reminder window once, stores `payload` as the pending batch, sends it to the pages,
+// Creates the reminder window once, adds `payload` to the pending reminders, sends it to the pages,
 // and shows the window again at the top-right corner of its screen. Runs on any thread.
 Result<void> open_reminder_window_with_payload(shell::App& app, const shell::Json& payload);
 
-// Sends the pending batch again for a reminder page that has just started listening.
+// Sends the pending reminders again for a reminder page that has just started listening.
 Result<void> mark_reminder_window_ready(shell::App& app);
 
+// Hides the window; the page asks when it has nothing left, so nothing stays pending.
 Result<void> hide_reminder_window(shell::App& app);
 
 }  // namespace quorvel::commands::window
