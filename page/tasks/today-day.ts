@@ -1,6 +1,6 @@
 // The today mode's state: the selected day, its task list from the cache and the service, and
 // the task actions, each applied at once and undone when the service refuses it.
-import { computed, ref, type Ref } from 'vue';
+import { computed, ref, shallowRef, type Ref } from 'vue';
 import { reportPageLoadFailed, reportTaskCompleted, reportTaskFieldModified } from '../foundation/analytics/analytics-events';
 import { errorDisplayText, matchesServiceCode } from '../foundation/service-errors';
 import { getToken } from '../foundation/storage';
@@ -70,7 +70,8 @@ function allCollaboratorsDone(todo: ServiceTodo | null | undefined): boolean {
 export function useTodayDay(options: TodayDayOptions) {
   const now = options.now ?? Date.now;
   const selectedDate = ref(todayDate(now()));
-  const tasks: Ref<TodayTask[]> = ref(options.initialTasks);
+  // Every change replaces the list, so the tasks themselves need no deep watching.
+  const tasks: Ref<TodayTask[]> = shallowRef(options.initialTasks);
   const sample = ref(options.sample);
   const loadState = ref<DayLoadState>('idle');
   const nextStepIndex = ref(0);
