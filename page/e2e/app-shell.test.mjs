@@ -7,15 +7,24 @@ import { launchAgain, launchApp, removeProfile, waitFor } from './harness/app.mj
 describe('the app shell', { timeout: 120000 }, () => {
   let app;
   let main;
+  // A page of another origin; the pages may frame it only as the service's host (the content
+  // security policy refuses frames from anywhere else).
+  let foreign;
 
   before(async () => {
-    app = await launchApp();
+    foreign = createServer((request, response) => {
+      response.setHeader('content-type', 'text/html');
+      response.end('<!doctype html><title>foreign</title><p>foreign</p>');
+    });
+    await new Promise((resolve) => foreign.listen(0, '127.0.0.1', resolve));
+    app = await launchApp({ env: { QUORVEL_API_BASE_URL: `http://127.0.0.1:${foreign.address().port}/api/v1` } });
     main = await app.page('main');
   });
 
   after(async () => {
     await app?.stop();
     if (app) await removeProfile(app.profile);
+    foreign?.close();
   });
 
   test('the main page is served from the app scheme without the network', async () => {
@@ -72,12 +81,7 @@ describe('the app shell', { timeout: 120000 }, () => {
   });
 
   test('a foreign frame inside a page gets no bridge', async () => {
-    const server = createServer((request, response) => {
-      response.setHeader('content-type', 'text/html');
-      response.end('<!doctype html><title>foreign</title><p>foreign</p>');
-    });
-    await new Promise((resolve) => server.listen(0, '127.0.0.1', resolve));
-    const address = `http://127.0.0.1:${server.address().port}/`;
+    const address = `http://127.0.0.1:${foreign.address().port}/`;
     try {
       await main.evaluate((source) => {
         const frame = document.createElement('iframe');
@@ -93,7 +97,6 @@ describe('the app shell', { timeout: 120000 }, () => {
       assert.equal(await frame.evaluate(() => typeof window.__QUORVEL_SETTINGS__), 'undefined');
     } finally {
       await main.evaluate(() => document.getElementById('foreign-frame')?.remove());
-      server.close();
     }
   });
 

@@ -7,14 +7,14 @@ import { launchApp, removeProfile, waitFor } from './harness/app.mjs';
 
 describe('the content security policy', { timeout: 120000 }, () => {
   let server;
-  let scriptRequests = 0;
+  let foreignRequests = 0;
   let app;
   let main;
 
   before(async () => {
     // Another origin offering a script; nothing may even ask for it.
     server = createServer((request, response) => {
-      scriptRequests += 1;
+      foreignRequests += 1;
       response.writeHead(200, { 'content-type': 'text/javascript' });
       response.end('window.__foreignRan = true;');
     });
@@ -66,7 +66,22 @@ describe('the content security policy', { timeout: 120000 }, () => {
       return { outcome: await outcome, ran: window.__foreignRan === true };
     }, `http://127.0.0.1:${server.address().port}/evil.js`);
     assert.deepEqual(ran, { outcome: 'blocked', ran: false });
-    assert.equal(scriptRequests, 0);
+    assert.equal(foreignRequests, 0);
+  });
+
+  test('a frame from a host that is neither the QR-authorisation host nor the service is refused', async () => {
+    const address = `http://127.0.0.1:${server.address().port}/frame`;
+    const before = foreignRequests;
+    await main.evaluate((source) => {
+      const frame = document.createElement('iframe');
+      frame.id = 'refused-frame';
+      frame.src = source;
+      document.body.append(frame);
+    }, address);
+    await new Promise((resolve) => setTimeout(resolve, 1000));
+    assert.equal(main.frames().some((frame) => frame.url() === address), false);
+    assert.equal(foreignRequests, before, 'the host is not even asked');
+    await main.evaluate(() => document.getElementById('refused-frame')?.remove());
   });
 
   test('eval is refused', async () => {
