@@ -379,6 +379,26 @@ describe('rows', () => {
     expect(wrapper!.findAll('[data-board-task-id]')).toHaveLength(2);
   });
 
+  test.each([
+    ['a group\'s "新建任务" adds at its bottom', '[aria-label="在生活中新建任务"]', '生活', 'bottom'],
+    ['the toolbar\'s adds to the first group, at the top', '[data-action="toolbar-create-task"]', '工作', 'top'],
+  ])('%s, then opens the title for renaming', async (_name, selector, group, insert) => {
+    twoGroups();
+    const store = useWorkspaceStore();
+    const { operations } = await mountBoard(
+      fakeOperations({
+        createBoardTask: vi.fn(async () => {
+          store.tasks = [...store.tasks, boardTask({ id: 'new-task', title: '新建任务', group })];
+          return 'new-task';
+        }),
+      }),
+    );
+    await wrapper!.find(selector).trigger('click');
+    await flushPromises();
+    expect(operations.createBoardTask).toHaveBeenCalledWith('新建任务', { group, status: '待开始', source: 'manual' }, { insert });
+    expect(wrapper!.find('[data-board-task-id="new-task"] .rename-box').exists()).toBe(true);
+  });
+
   test('a new remote error shows as a toast', async () => {
     twoGroups();
     await mountBoard();

@@ -177,14 +177,17 @@ export function useBoardActions(input: ActionsInput) {
   /** The editor for a new task; without it, a task named "新建任务" is made and opened for renaming. */
   async function createTask(gesture: { group: string; trigger: HTMLElement | null }): Promise<void> {
     input.closeEverything();
+    // A group's own button adds at its bottom; the toolbar's (no group) at the top.
+    const insert = gesture.group ? 'bottom' : 'top';
     if (editors) {
-      editors.openTaskCreator({ ...gesture, insert: 'bottom' });
+      editors.openTaskCreator({ ...gesture, insert });
       return;
     }
     const before = store.taskBoardRemoteError;
     try {
-      const group = store.taskGroups.some((known) => known.name === gesture.group) ? gesture.group : undefined;
-      const id = await operations.createBoardTask(QUICK_TASK_TITLE, { group, status: '待开始', source: 'manual' }, { insert: 'bottom' });
+      const named = gesture.group || store.taskGroups[0]?.name || '';
+      const group = store.taskGroups.some((known) => known.name === named) ? named : undefined;
+      const id = await operations.createBoardTask(QUICK_TASK_TITLE, { group, status: '待开始', source: 'manual' }, { insert });
       if (!id) {
         showFailure('新建任务失败', before);
         return;
