@@ -52,6 +52,21 @@ describe('the memo list', () => {
     expect(listMemos).toHaveBeenCalledWith(expect.objectContaining({ q: '周会要' }));
   });
 
+  it('drops an answer that a cache change overtook and asks again', async () => {
+    let answerFirst: (value: unknown) => void = () => {};
+    vi.mocked(listMemos)
+      .mockImplementationOnce(() => new Promise((resolve) => (answerFirst = resolve as (value: unknown) => void)))
+      .mockResolvedValueOnce({ items: [memo('a', { title: '新标题' })], total: 1 });
+    const { list } = make();
+    const pending = list.load();
+    list.applyCacheEvent({ type: 'upsert', memo: memo('a', { title: '新标题' }), memos: [], deletedIds: [], source: 'home' });
+    answerFirst({ items: [memo('a', { title: '旧标题' })], total: 1 });
+    await pending;
+    expect(listMemos).toHaveBeenCalledTimes(2);
+    expect(list.visible.value.map((card) => card.title)).toEqual(['新标题']);
+    expect(JSON.parse(localStorage.getItem(CACHE_KEY)!)[0].title).toBe('新标题');
+  });
+
   it('loads into the list and the cache, dropping selections that left', async () => {
     vi.mocked(listMemos).mockResolvedValue({ items: [memo('a'), memo('b')], total: 2 });
     const { list } = make([memo('gone')]);

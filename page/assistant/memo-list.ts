@@ -76,6 +76,11 @@ export function useMemoList(options: MemoListOptions) {
   const createState = ref<ButtonState>('idle');
   const createTasksState = ref<ButtonState>('idle');
   let loadGeneration = 0;
+  // A cache change while the service answers makes that answer older than the cache: it is
+  // dropped and the list asked again, a bounded number of times in a row.
+  let changedDuringLoad = false;
+  let staleRetries = 0;
+  const MAX_STALE_RETRIES = 3;
   let searchTimer: ReturnType<typeof setTimeout> | undefined;
   const markTimers = new Set<ReturnType<typeof setTimeout>>();
 
@@ -98,9 +103,15 @@ export function useMemoList(options: MemoListOptions) {
     clearTimeout(searchTimer);
     const generation = ++loadGeneration;
     loading.value = true;
+    changedDuringLoad = false;
     try {
       const answer = await listMemos(memoListQuery(filters, options.selectedDate.value));
       if (generation !== loadGeneration) return;
+      if (changedDuringLoad && staleRetries < MAX_STALE_RETRIES) {
+        staleRetries += 1;
+        return await load();
+      }
+      staleRetries = 0;
       const items = (Array.isArray(answer?.items) ? answer.items : []).filter(isServiceMemo);
       if (items.length > 0 || !hasActiveFilter(filters)) hasMemos.value = items.length > 0 || Number(answer?.total) > 0;
       await upsertCachedMemos(items, 'today-memo');
@@ -143,6 +154,7 @@ export function useMemoList(options: MemoListOptions) {
 
   function applyCacheEvent(event: Partial<MemoCacheEvent> | null): void {
     if (event === null || typeof event !== 'object') return;
+    if (loading.value) changedDuringLoad = true;
     const deleted = new Set((Array.isArray(event.deletedIds) ? event.deletedIds : []).map(String));
     let next = cards.value.filter((card) => !deleted.has(card.id));
     const memos = [event.memo, ...(Array.isArray(event.memos) ? event.memos : [])].filter(isServiceMemo);
@@ -151,6 +163,7 @@ export function useMemoList(options: MemoListOptions) {
   }
 
   function reapplyCache(): void {
+    if (loading.value) changedDuringLoad = true;
     let next = [...cards.value];
     for (const memo of [...readCachedMemos()].reverse()) next = applyCachedMemo(next, memo);
     setCards(next);
