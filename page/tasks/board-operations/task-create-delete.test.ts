@@ -44,13 +44,23 @@ describe('createBoardTask', () => {
     expect(board.store.taskBoardRemoteError).toBe('服务拒绝 PUT /todos/T101/participants');
   });
 
+  // The service puts a new to-do first in its group, so only a bottom insertion is moved there.
   it.each([
-    ['top', ['任务1@未分组', '新@客户跟进', '任务2@客户跟进', '任务3@客户跟进']],
-    ['bottom', ['任务1@未分组', '任务2@客户跟进', '任务3@客户跟进', '新@客户跟进']],
-  ] as const)('inserts at the %s of its group', async (insert, layout) => {
+    ['top', ['任务1@未分组', '新@客户跟进', '任务2@客户跟进', '任务3@客户跟进'], []],
+    ['bottom', ['任务1@未分组', '任务2@客户跟进', '任务3@客户跟进', '新@客户跟进'], ['POST /todos/T101/move {"previous_todo_id":"T3","next_todo_id":null}']],
+  ] as const)('inserts at the %s of its group, on the board and on the service', async (insert, layout, moves) => {
     const board = boardFixture({ todos: [serviceTodo(1), serviceTodo(2, { group_id: G1 }), serviceTodo(3, { group_id: G1 })], groups });
     await board.controller.createBoardTask('新', { groupId: G1 }, { insert });
     expect(board.store.tasks.map((task) => `${task.title}@${task.group}`)).toEqual(layout);
+    expect(board.service.requests.filter((request) => request.includes('/move'))).toEqual(moves);
+  });
+
+  it('keeps a task created at the bottom when its move is refused, and says so', async () => {
+    const board = boardFixture({ todos: [serviceTodo(2, { group_id: G1 })], groups });
+    board.service.refuse.add('POST /todos/T101/move');
+    expect(await board.controller.createBoardTask('新', { groupId: G1 }, { insert: 'bottom' })).toBe(T(101));
+    expect(board.store.tasks.map((task) => task.title)).toEqual(['任务2', '新']);
+    expect(board.store.taskBoardRemoteError).toBe('服务拒绝 POST /todos/T101/move');
   });
 
   it('raises a refused creation after showing it, and adds nothing', async () => {

@@ -1,5 +1,5 @@
 // Creating a board task (with its participants) and deleting one.
-import { createTodoBody, taskFromService, type ServiceTodo, type TaskDraftFields } from '../task-record';
+import { createTodoBody, taskFromService, type ServiceTodo, type TaskDraftFields, type TaskRecord } from '../task-record';
 import { isServiceId } from '../task-vocabulary';
 import { removeCachedTodo, upsertCachedTodo } from '../todo-cache';
 import {
@@ -14,7 +14,7 @@ import {
   setBoardError,
   type BoardContext,
 } from './board-context';
-import { DELETE_FAILED_TEXT } from './task-groups';
+import { DELETE_FAILED_TEXT, MOVE_FAILED_TEXT } from './task-groups';
 
 export const CREATE_FAILED_TEXT = 'Create failed';
 export const PARTICIPANT_SYNC_FAILED_TEXT = '参与人同步失败';
@@ -95,9 +95,27 @@ export async function createBoardTask(
   list.splice(at, 0, task);
   ctx.store.tasks = list;
   ctx.analytics.taskCreated(task);
-  if (participantError === null) clearBoardError(ctx);
-  else setBoardError(ctx, participantError);
+  const placementError = options.insert === 'bottom' ? await placeAfter(ctx, record.id, list.slice(0, at), task.group) : null;
+  const error = participantError ?? placementError;
+  if (error === null) clearBoardError(ctx);
+  else setBoardError(ctx, error);
   return task.id;
+}
+
+/**
+ * The service puts a new to-do first in its group; one shown at the bottom is moved after the
+ * group's last task there too, so a later drag computes its neighbours from the same order.
+ * A refused move keeps the task and says so.
+ */
+async function placeAfter(ctx: BoardContext, todoId: string, before: readonly TaskRecord[], group: string): Promise<string | null> {
+  const previous = before.filter((candidate) => candidate.group === group && isServiceId(remoteId(candidate))).pop();
+  if (!previous || !isServiceId(todoId)) return null;
+  try {
+    await ctx.api.moveTodo(todoId, { previous_todo_id: remoteId(previous), next_todo_id: null });
+    return null;
+  } catch (error) {
+    return failureText(error, MOVE_FAILED_TEXT);
+  }
 }
 
 /**
