@@ -62,13 +62,16 @@ try {
 
   const other = await site.browser.context.newPage();
   await other.goto(`${site.site.origin}/`);
+  // A page in the background has its frames throttled; the measured view stays in front.
+  await page.bringToFront();
   const changes = [];
   for (let run = 0; run < runs; run += 1) {
     const name = `改名 ${run}`;
     await page.evaluate((name) => {
       window.__drawn = new Promise((resolve) => {
+        // Only the changed card is looked at, so the watching costs next to nothing.
         const observer = new MutationObserver(() => {
-          if (document.body.textContent.includes(name)) {
+          if (document.querySelector('[data-task-key="T0"] .task-title')?.textContent === name) {
             observer.disconnect();
             requestAnimationFrame(() => resolve(Date.now()));
           }
