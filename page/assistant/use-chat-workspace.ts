@@ -1,0 +1,76 @@
+// The chat workspace of the main window: its tabs, submissions and the applying of draft cards,
+// over the window's workspace store and controller.
+import { computed, reactive, watch, onScopeDispose } from 'vue';
+import { getToken } from '../foundation/storage';
+import { toast } from '../foundation/toast';
+import { currentSessionUserId } from '../tasks/todo-cache';
+import { useWorkspaceController } from '../tasks/workspace-controller';
+import { useWorkspaceStore } from '../tasks/workspace-store';
+import { APPLIED_TEXT, applySelectedDrafts, isApplicable } from './chat-apply';
+import { makeMessage, NEW_CHAT_GREETING } from './chat-records';
+import { ChatSubmitter, type SubmitOptions } from './chat-submit';
+import { ChatTabs } from './chat-tabs';
+import { createMemoFromChatSentence } from './memo-from-chat';
+import { runAgentWorkflow } from './pipeline';
+
+export const SENT_TEXT = '已发送，AI 正在识别意图';
+
+export function useChatWorkspace() {
+  const store = useWorkspaceStore();
+  const controller = useWorkspaceController();
+  const tabs = reactive(new ChatTabs(store)) as ChatTabs;
+  if (store.messages.length === 0) store.messages = [makeMessage('assistant', NEW_CHAT_GREETING)];
+  tabs.refreshActive();
+
+  const submitter = new ChatSubmitter({
+    store,
+    tabs,
+    runWorkflow: (request) => runAgentWorkflow(request),
+    token: getToken,
+    userId: currentSessionUserId,
+    createMemo: (sentence, token, userId) => createMemoFromChatSentence(sentence, token, userId),
+  });
+
+  // The active tab's label follows its first user message.
+  const stop = watch(
+    () => [store.messages.length, store.messages.find((message) => message.role === 'user')?.content],
+    () => tabs.refreshActive(store.loading),
+  );
+  onScopeDispose(stop);
+
+  const selectedCount = computed(
+    () =>
+      store.pendingTasks.filter((draft) => draft.selected).length +
+      store.pendingTasks.reduce((count, draft) => count + draft.subtasks.filter((sub) => sub.completed).length, 0),
+  );
+  const selectedApplicableTaskCount = computed(
+    () => store.pendingTasks.filter((draft) => draft.selected && isApplicable(draft, store.tasks)).length,
+  );
+
+  async function send(text: string, options: SubmitOptions = {}): Promise<void> {
+    if (!text.trim() || store.loading) return;
+    toast.info(SENT_TEXT);
+    await submitter.submitPrompt(text, options);
+  }
+
+  async function applySelected(): Promise<void> {
+    const entries = await applySelectedDrafts({
+      store,
+      token: getToken,
+      createBoardTask: (title, fields, options) => controller.createBoardTask(title, fields, options),
+      deleteTask: (id) => controller.deleteTask(id),
+      patchTask: (id, patch) => controller.patchTask(id, patch),
+      saveTaskDetail: (id, changes, subtasks) => controller.saveTaskDetail(id, changes, subtasks),
+    });
+    if (entries === null) return;
+    if (store.taskBoardRemoteError) toast.error(store.taskBoardRemoteError);
+    else toast.success(APPLIED_TEXT);
+  }
+
+  function toggleSelected(id: string): void {
+    const draft = store.pendingTasks.find((item) => item.id === id);
+    if (draft) draft.selected = !draft.selected;
+  }
+
+  return { store, tabs, send, applySelected, toggleSelected, selectedCount, selectedApplicableTaskCount };
+}

@@ -1,0 +1,91 @@
+// The chat workspace in a plain browser against the reference service and its offline
+// responder: a task sentence becomes a draft card that "应用" puts on the service, and a hostile
+// reply rendered in the chat runs nothing and sends its link to the opener only.
+import assert from 'node:assert/strict';
+import { after, before, describe, test } from 'node:test';
+import { waitFor } from './harness/app.mjs';
+import { signInThroughView } from './harness/app-input.mjs';
+import { startBrowserSite } from './harness/browser-site.mjs';
+
+const SCREENSHOT = process.env.QUORVEL_CHAT_SCREENSHOT;
+
+describe('the chat workspace in the browser', { timeout: 240000 }, () => {
+  let running;
+  let service;
+  let site;
+  let browser;
+
+  before(async () => {
+    running = await startBrowserSite();
+    ({ service, site, browser } = running);
+  });
+
+  after(async () => {
+    await running?.stop();
+  });
+
+  const tokenOf = (page) => page.evaluate(() => localStorage.getItem('quorvel-tandel.auth.token'));
+
+  test('a task sentence gives the draft "提交周报", which "应用" creates on the service', async () => {
+    const page = await browser.context.newPage();
+    await page.goto(`${site.origin}/index.html#/`);
+    await signInThroughView(page, service, '13912340171');
+    assert.ok(await page.$('[data-action="open-task-board"]'), 'the task board stays reachable');
+
+    await page.fill('[data-composer]', '明天下午3点提交周报，提前30分钟提醒我');
+    await page.keyboard.press('Enter');
+    await page.waitForSelector('[data-draft-title="提交周报"]', { timeout: 60000 });
+    await waitFor(() => page.evaluate(() => document.querySelector('[data-action="quick-reply"]') !== null), { what: 'the quick replies' });
+    assert.equal(await page.inputValue('[data-composer]'), '');
+    const userText = await page.textContent('[data-message-role="user"]');
+    assert.equal(userText.trim(), '明天下午3点提交周报，提前30分钟提醒我');
+    if (SCREENSHOT) await page.screenshot({ path: SCREENSHOT });
+
+    await page.click('[data-action="apply-drafts"]');
+    await waitFor(() => page.evaluate(() => document.querySelector('[data-draft-title="提交周报"]') === null), { what: 'the applied card to leave' });
+    const token = await tokenOf(page);
+    const todos = await service.call('GET', '/todos?scope=all&page=1&page_size=50', { token });
+    const created = (todos.items ?? todos).filter((todo) => todo.name === '提交周报');
+    assert.equal(created.length, 1);
+    assert.ok(created[0].reminder, 'the reminder goes with the task');
+    await page.close();
+  });
+
+  test('a hostile reply sets no global flag and its link goes to the opener, never the window', async () => {
+    const page = await browser.context.newPage();
+    await page.goto(`${site.origin}/index.html#/`);
+    // The browser profile keeps the first test's session.
+    await page.waitForSelector('[data-view="home"], [data-view="login"]');
+    if (await page.$('[data-view="login"]')) await signInThroughView(page, service, '13912340172');
+    const hostile = [
+      '<img src=x onerror="window.__pwned=1"><script>window.__pwned=2</script>',
+      '<svg onload="window.__pwned=3"></svg><iframe src="javascript:window.__pwned=4"></iframe>',
+      '[外部链接](https://example.com/hostile) [登录](#/login) [脚本](javascript:window.__pwned=5)',
+    ].join('\n\n');
+    // The reply as the chat saved it: the page restores the state of the signed-in user on load.
+    await page.evaluate((content) => {
+      const key = Object.keys(localStorage).find((name) => name.startsWith('quorvel-tandel.workspace.remote-v3.'));
+      const saved = key ? JSON.parse(localStorage.getItem(key)) : {};
+      saved.messages = [{ id: 'msg_hostile1', role: 'assistant', content }];
+      localStorage.setItem(key ?? 'quorvel-tandel.workspace.remote-v3.unknown', JSON.stringify(saved));
+    }, hostile);
+    await page.reload();
+    await page.waitForSelector('[data-reply] a');
+    // Outside the desktop shell the opener is a new browser tab: record it instead.
+    await page.evaluate(() => {
+      window.__opened = [];
+      window.open = (url) => {
+        window.__opened.push(String(url));
+        return null;
+      };
+    });
+    const before = page.url();
+    for (const link of await page.$$('[data-reply] a')) await link.click();
+    await new Promise((resolve) => setTimeout(resolve, 300));
+    assert.equal(page.url(), before);
+    assert.deepEqual(await page.evaluate(() => window.__opened), ['https://example.com/hostile']);
+    assert.equal(await page.evaluate(() => window.__pwned), undefined);
+    assert.equal(await page.$('[data-reply] img, [data-reply] svg, [data-reply] iframe, [data-reply] script'), null);
+    await page.close();
+  });
+});
