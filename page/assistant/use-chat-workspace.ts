@@ -67,10 +67,27 @@ export function useChatWorkspace() {
     else toast.success(APPLIED_TEXT);
   }
 
+  function selectTab(id: string): void {
+    if (!tabs.select(id)) return;
+    toast.info(`已切换到「${tabs.active.label}」`);
+  }
+
+  function closeTab(id: string): void {
+    const outcome = tabs.close(id);
+    if (outcome === 'cleared') toast.info('已清空当前对话');
+    else if (outcome === 'closed') toast.info('已关闭对话');
+  }
+
+  function newTab(): void {
+    tabs.refreshActive(store.loading);
+    tabs.add();
+    toast.success('已新建对话');
+  }
+
   function toggleSelected(id: string): void {
     const draft = store.pendingTasks.find((item) => item.id === id);
     if (draft) draft.selected = !draft.selected;
   }
 
-  return { store, tabs, send, applySelected, toggleSelected, selectedCount, selectedApplicableTaskCount };
+  return { store, tabs, selectTab, closeTab, newTab, send, applySelected, toggleSelected, selectedCount, selectedApplicableTaskCount };
 }

@@ -48,6 +48,17 @@ describe('the chat workspace in the browser', { timeout: 240000 }, () => {
     const created = (todos.items ?? todos).filter((todo) => todo.name === '提交周报');
     assert.equal(created.length, 1);
     assert.ok(created[0].reminder, 'the reminder goes with the task');
+
+    // A second chat tab starts empty; the first one keeps its conversation.
+    await page.click('[data-action="new-chat"]');
+    await waitFor(async () => (await page.$$('[data-chat-tab]')).length === 2, { what: 'the second tab' });
+    assert.equal(await page.$('[data-message-role="user"]'), null);
+    await page.click('[data-chat-tab]:first-child');
+    await page.waitForSelector('[data-message-role="user"]');
+
+    // Today's tasks open beside the chat.
+    await page.click('[data-action="open-today"]');
+    await page.waitForSelector('[data-view="today"]');
     await page.close();
   });
 
