@@ -158,3 +158,23 @@ describe('submitting an input', () => {
     expect(streamingDisplay(streamed, intent)).toBe(shown);
   });
 });
+
+describe('regenerating a reply', () => {
+  test('cuts the chat back to the question and asks it again; refused while busy', async () => {
+    const { store, workflow, submitter } = workspace();
+    const first = submitter.submitPrompt('第一问');
+    workflow.answer('chat', composeReply('第一答', [], []));
+    await first;
+    const second = submitter.submitPrompt('第二问');
+    expect(await submitter.regenerateResponse(store.messages[1]!.id)).toBeNull();
+    workflow.answer('chat', composeReply('第二答', [], []));
+    await second;
+
+    const again = submitter.regenerateResponse(store.messages[1]!.id);
+    expect(store.messages.map((message) => message.content)).toEqual(['第一问', '']);
+    expect(workflow.runs.at(-1)!.messages).toEqual([]);
+    workflow.answer('chat', composeReply('新的第一答', [], []));
+    await again;
+    expect(store.messages.map((message) => message.content)).toEqual(['第一问', '新的第一答']);
+  });
+});

@@ -187,6 +187,23 @@ export class ChatSubmitter {
     }
   }
 
+  /**
+   * Asks again: the conversation is cut back to before the user message that the reply answered,
+   * and that message is sent again. Null while busy or when there is nothing to ask again.
+   */
+  async regenerateResponse(messageId: string): Promise<SubmitOutcome | null> {
+    const { store } = this.deps;
+    if (store.loading) return null;
+    const index = store.messages.findIndex((message) => message.id === messageId && message.role === 'assistant');
+    if (index < 0) return null;
+    let userIndex = index - 1;
+    while (userIndex >= 0 && store.messages[userIndex]!.role !== 'user') userIndex -= 1;
+    if (userIndex < 0) return null;
+    const input = store.messages[userIndex]!.content;
+    store.messages.splice(userIndex);
+    return this.submitPrompt(input);
+  }
+
   private finish(tabId: string, messageId: string, fields: { content: string; quickReplies: string[] }): void {
     const message = this.messageOf(tabId, messageId);
     if (!message) return;

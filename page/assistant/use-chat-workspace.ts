@@ -7,7 +7,7 @@ import { currentSessionUserId } from '../tasks/todo-cache';
 import { useWorkspaceController } from '../tasks/workspace-controller';
 import { useWorkspaceStore } from '../tasks/workspace-store';
 import { APPLIED_TEXT, applySelectedDrafts, isApplicable } from './chat-apply';
-import { makeMessage, NEW_CHAT_GREETING } from './chat-records';
+import { makeMessage, NEW_CHAT_GREETING, type ChatFeedback, type ChatMessage } from './chat-records';
 import { ChatSubmitter, type SubmitOptions } from './chat-submit';
 import { ChatTabs } from './chat-tabs';
 import { createMemoFromChatSentence } from './memo-from-chat';
@@ -84,10 +84,31 @@ export function useChatWorkspace() {
     toast.success('已新建对话');
   }
 
+  async function copyReply(message: ChatMessage): Promise<void> {
+    try {
+      await navigator.clipboard.writeText(message.content);
+      toast.success('已复制 AI 回复');
+    } catch {
+      // The clipboard may be refused; nothing to tell.
+    }
+  }
+
+  async function regenerate(message: ChatMessage): Promise<void> {
+    if (store.loading || message.streaming) return;
+    toast.info('正在重新生成回答');
+    await submitter.regenerateResponse(message.id);
+  }
+
+  function giveFeedback(message: ChatMessage, feedback: ChatFeedback): void {
+    if (message.feedback) return;
+    message.feedback = feedback;
+    toast.success(feedback === 'like' ? '感谢反馈，我会保持这种回答方式' : '已记录反馈，我会调整回答方式');
+  }
+
   function toggleSelected(id: string): void {
     const draft = store.pendingTasks.find((item) => item.id === id);
     if (draft) draft.selected = !draft.selected;
   }
 
-  return { store, tabs, selectTab, closeTab, newTab, send, applySelected, toggleSelected, selectedCount, selectedApplicableTaskCount };
+  return { store, tabs, copyReply, regenerate, giveFeedback, selectTab, closeTab, newTab, send, applySelected, toggleSelected, selectedCount, selectedApplicableTaskCount };
 }

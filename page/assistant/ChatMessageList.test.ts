@@ -1,0 +1,37 @@
+import { mount } from '@vue/test-utils';
+import { describe, expect, test } from 'vitest';
+import ChatMessageList from './ChatMessageList.vue';
+import type { ChatMessage } from './chat-records';
+
+const messages: ChatMessage[] = [
+  { id: 'msg_user0001', role: 'user', content: '<b>不是粗体</b>' },
+  { id: 'msg_reply001', role: 'assistant', content: '**好的** <img src=x onerror="alert(1)">', quickReplies: ['一', '二', '三'], streaming: false, feedback: 'like' },
+  { id: 'msg_reply002', role: 'assistant', content: '', streaming: true },
+];
+
+describe('the conversation', () => {
+  test('user text stays text, replies are sanitised Markdown, an empty reply waits', () => {
+    const wrapper = mount(ChatMessageList, { props: { messages, busy: true } });
+    const [user, reply, waiting] = wrapper.findAll('[data-message-role]');
+    expect(user!.text()).toBe('<b>不是粗体</b>');
+    expect(user!.find('b').exists()).toBe(false);
+    expect(reply!.find('[data-reply] strong').text()).toBe('好的');
+    expect(reply!.find('img').exists()).toBe(false);
+    expect(waiting!.text()).toBe('正在整理任务...');
+    expect(waiting!.find('[data-action="regenerate"]').exists()).toBe(false);
+  });
+
+  test('actions: regenerate is off while busy, feedback is given once, quick replies carry their position', async () => {
+    const wrapper = mount(ChatMessageList, { props: { messages, busy: true } });
+    const reply = wrapper.findAll('[data-message-role="assistant"]')[0]!;
+    expect(reply.get('[data-action="regenerate"]').attributes('disabled')).toBe('');
+    expect(reply.get('[data-action="dislike"]').attributes('disabled')).toBe('');
+    await wrapper.setProps({ busy: false });
+    await reply.get('[data-action="regenerate"]').trigger('click');
+    await reply.get('[data-action="copy-reply"]').trigger('click');
+    await reply.findAll('[data-action="quick-reply"]')[2]!.trigger('click');
+    expect(wrapper.emitted('regenerate')).toEqual([[messages[1]]]);
+    expect(wrapper.emitted('copy')).toEqual([[messages[1]]]);
+    expect(wrapper.emitted('quick-reply')).toEqual([['三', 3]]);
+  });
+});
