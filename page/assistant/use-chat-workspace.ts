@@ -7,15 +7,24 @@ import { currentSessionUserId } from '../tasks/todo-cache';
 import { useWorkspaceController } from '../tasks/workspace-controller';
 import { useWorkspaceStore } from '../tasks/workspace-store';
 import { APPLIED_TEXT, applySelectedDrafts, isApplicable } from './chat-apply';
-import { makeMessage, NEW_CHAT_GREETING, type ChatFeedback, type ChatMessage } from './chat-records';
+import { firstSentence, makeMessage, NEW_CHAT_GREETING, type ChatFeedback, type ChatMessage } from './chat-records';
 import { ChatSubmitter, type SubmitOptions } from './chat-submit';
 import { ChatTabs } from './chat-tabs';
 import { createMemoFromChatSentence } from './memo-from-chat';
-import { runAgentWorkflow } from './pipeline';
+import { listenForChatRequests, type ExecuteRequest, type MemoTasksRequest } from './chat-requests';
+import { MEMO_CREATE_TASKS_EVENT } from './memo-record';
+import { memoTasksDisplay, memoTasksInput, memoTasksTabLabel } from './memo-task-input';
+import { buildExecuteRequestText, executeRequestDisplay, runAgentWorkflow } from './pipeline';
 
 export const SENT_TEXT = '已发送，AI 正在识别意图';
+export const BUSY_TEXT = 'AI 正在处理上一轮对话，请稍后再试';
 
-export function useChatWorkspace() {
+export interface ChatWorkspaceOptions {
+  /** Brings the draft cards into view (a request from another window is about to fill them). */
+  showTaskCards?: () => void;
+}
+
+export function useChatWorkspace(options: ChatWorkspaceOptions = {}) {
   const store = useWorkspaceStore();
   const controller = useWorkspaceController();
   const tabs = reactive(new ChatTabs(store)) as ChatTabs;
@@ -105,10 +114,44 @@ export function useChatWorkspace() {
     toast.success(feedback === 'like' ? '感谢反馈，我会保持这种回答方式' : '已记录反馈，我会调整回答方式');
   }
 
+  function createTasksFromMemos(request: MemoTasksRequest): void {
+    if (store.loading) {
+      toast.warning(BUSY_TEXT);
+      return;
+    }
+    tabs.refreshActive(false);
+    tabs.add(memoTasksTabLabel(request.memos), 'running');
+    options.showTaskCards?.();
+    store.drawerCollapsed = false;
+    toast.info('已从备忘录新建对话，AI 正在生成任务卡片');
+    void submitter.submitPrompt(memoTasksInput(request.memos), { displayInput: memoTasksDisplay(request.memos) });
+  }
+
+  function executeTask(request: ExecuteRequest): void {
+    if (store.loading) {
+      toast.warning(BUSY_TEXT);
+      return;
+    }
+    options.showTaskCards?.();
+    store.drawerCollapsed = false;
+    const display = executeRequestDisplay(request.task);
+    tabs.active.label = firstSentence(display);
+    tabs.active.state = 'running';
+    toast.info('已发送执行请求');
+    void submitter.submitPrompt(buildExecuteRequestText(request.task), { forcedIntent: 'dotodo', displayInput: display });
+  }
+
+  onScopeDispose(listenForChatRequests({ memoTasks: createTasksFromMemos, execute: executeTask }));
+
+  /** A memo request from the embedded today view goes the way of one from another window (once per id). */
+  function memoRequestFromPage(value: unknown): void {
+    window.dispatchEvent(new CustomEvent(MEMO_CREATE_TASKS_EVENT, { detail: value }));
+  }
+
   function toggleSelected(id: string): void {
     const draft = store.pendingTasks.find((item) => item.id === id);
     if (draft) draft.selected = !draft.selected;
   }
 
-  return { store, tabs, copyReply, regenerate, giveFeedback, selectTab, closeTab, newTab, send, applySelected, toggleSelected, selectedCount, selectedApplicableTaskCount };
+  return { store, tabs, memoRequestFromPage, copyReply, regenerate, giveFeedback, selectTab, closeTab, newTab, send, applySelected, toggleSelected, selectedCount, selectedApplicableTaskCount };
 }

@@ -62,6 +62,25 @@ describe('the chat workspace in the browser', { timeout: 240000 }, () => {
     await page.close();
   });
 
+  test('an execute request heard twice (event and storage) runs once in the main window', async () => {
+    const page = await browser.context.newPage();
+    await page.goto(`${site.origin}/index.html#/`);
+    await page.waitForSelector('[data-view="home"], [data-view="login"]');
+    if (await page.$('[data-view="login"]')) await signInThroughView(page, service, '13912340173');
+    await page.evaluate(() => {
+      const request = { id: 'dotodo_task_e2e_1', entry: 'task_card', task: { title: '写周报' } };
+      window.dispatchEvent(new CustomEvent('quorvel:dotodo-request', { detail: request }));
+      window.dispatchEvent(new StorageEvent('storage', { key: 'quorvel.dotodo.request.v1', newValue: JSON.stringify(request) }));
+    });
+    await waitFor(
+      () => page.evaluate(() => [...document.querySelectorAll('[data-message-role="assistant"]')].at(-1)?.textContent?.includes('重新生成')),
+      { what: 'the execution reply' },
+    );
+    const users = await page.$$eval('[data-message-role="user"]', (items) => items.map((item) => item.textContent.trim()));
+    assert.deepEqual(users.filter((text) => text === '帮我做一下这个任务，写周报'), ['帮我做一下这个任务，写周报']);
+    await page.close();
+  });
+
   test('a hostile reply sets no global flag and its link goes to the opener, never the window', async () => {
     const page = await browser.context.newPage();
     await page.goto(`${site.origin}/index.html#/`);
