@@ -34,4 +34,13 @@ describe('the conversation', () => {
     expect(wrapper.emitted('copy')).toEqual([[messages[1]]]);
     expect(wrapper.emitted('quick-reply')).toEqual([['三', 3]]);
   });
+
+  test('the greeting before any question offers no regenerate, a reply to a question does', () => {
+    const greeting: ChatMessage = { id: 'msg_greet001', role: 'assistant', content: '你好', streaming: false };
+    const wrapper = mount(ChatMessageList, { props: { messages: [greeting, ...messages.slice(0, 2)], busy: false } });
+    const [first, reply] = wrapper.findAll('[data-message-role="assistant"]');
+    expect(first!.find('[data-action="copy-reply"]').exists()).toBe(true);
+    expect(first!.find('[data-action="regenerate"]').exists()).toBe(false);
+    expect(reply!.find('[data-action="regenerate"]').exists()).toBe(true);
+  });
 });
