@@ -93,7 +93,7 @@ export function isSampleTask(task: Pick<TodayTask, 'id'>): boolean {
 
 // The sample day: an example spread over every section of the timeline.
 
-interface SampleTaskSpec {
+interface SampleTaskPlan {
   name: string;
   description: string;
   /** Hours from the day's start (UTC+8). */
@@ -104,7 +104,7 @@ interface SampleTaskSpec {
   subtasks?: string[];
 }
 
-const SAMPLE_TASKS: readonly SampleTaskSpec[] = [
+const SAMPLE_TASKS: readonly SampleTaskPlan[] = [
   { name: '回复客户的报价邮件', description: '昨天没来得及处理', start: -15, hours: 1, priority: 'high' },
   { name: '季度复盘材料', description: '周五前交给团队', start: -20, hours: 50, priority: 'medium', subtasks: ['整理数据', '写结论'] },
   { name: '赶早班高铁', description: '', start: 5.5, hours: 0.5, priority: 'medium' },
@@ -132,8 +132,8 @@ const SAMPLE_MEMOS: ReadonlyArray<{ title: string; content: string; sourceKey: M
 
 export function sampleDay(date: string, nowMs = Date.now()): { tasks: TodayTask[]; memos: MemoCard[] } {
   const dayStart = dayStartSeconds(date);
-  const tasks = SAMPLE_TASKS.map((spec, index): TodayTask => {
-    const startAt = Math.round(dayStart + spec.start * 3600);
+  const tasks = SAMPLE_TASKS.map((plan, index): TodayTask => {
+    const startAt = Math.round(dayStart + plan.start * 3600);
     const id = `${SAMPLE_TASK_ID_PREFIX}${index + 1}`;
     return {
       key: id,
@@ -145,19 +145,19 @@ export function sampleDay(date: string, nowMs = Date.now()): { tasks: TodayTask[
       occurrenceCompletedAt: null,
       occurrenceManualStatus: null,
       isOwner: true,
-      name: spec.name,
-      description: spec.description,
+      name: plan.name,
+      description: plan.description,
       source: '手动创建',
-      priority: spec.priority,
+      priority: plan.priority,
       startAt,
-      dueAt: Math.round(startAt + spec.hours * 3600),
+      dueAt: Math.round(startAt + plan.hours * 3600),
       reminder: { triggerAt: startAt - 15 * 60, recurrence: 'once', lastTriggeredAt: null },
       createdAt: dayStart - DAY_SECONDS,
-      completed: spec.completed === true,
+      completed: plan.completed === true,
       collapsed: false,
       expanded: true,
       deletedAt: null,
-      subtasks: (spec.subtasks ?? []).map((name, subIndex) => ({ id: `${id}_${subIndex + 1}`, name, completed: spec.completed === true })),
+      subtasks: (plan.subtasks ?? []).map((name, subIndex) => ({ id: `${id}_${subIndex + 1}`, name, completed: plan.completed === true })),
     };
   });
   const nowSeconds = Math.floor(nowMs / 1000);
