@@ -24,6 +24,7 @@ export const routes: RouteRecordRaw[] = [
   { path: '/', name: 'home', component: () => import('../assistant/ChatWorkspaceView.vue') },
   // The today view on its own page of the main window: not embedded, as in the today window.
   { path: '/today-memo', name: 'today-memo', component: TodayView },
+  { path: '/settings', name: 'settings', component: () => import('../settings/SettingsView.vue') },
 ];
 
 type GuardTarget = Pick<RouteLocationNormalized, 'name' | 'fullPath' | 'query' | 'matched' | 'meta'>;
