@@ -18,6 +18,8 @@ export interface TaskBoardEditors {
   closeAll(): void;
   /** The id of the task whose context menu is open, '' when none. */
   contextTaskId(): string;
+  /** The id of the task open in the detail editor, '' when none (the gantt marks its rows and bars). */
+  detailTaskId?(): string;
 }
 
 export const TASK_BOARD_EDITORS: InjectionKey<TaskBoardEditors> = Symbol('task-board-editors');
