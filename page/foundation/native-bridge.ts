@@ -223,6 +223,55 @@ export async function setAutoUpdateEnabled(enabled: boolean): Promise<void> {
   await invoke('set_auto_update_enabled', { enabled });
 }
 
+/** A release the shell's updater found in the update manifest. */
+export interface UpdaterRelease {
+  version: string;
+  currentVersion: string;
+  date: string | null;
+  body: string | null;
+  target: string;
+}
+
+export interface UpdaterDownloadProgress {
+  chunkLength: number;
+  downloaded: number;
+  contentLength: number | null;
+}
+
+export const UPDATER_PROGRESS_EVENT = 'updater://download-progress';
+
+/** Asks the update manifest for a newer release; null when there is none. */
+export async function checkUpdaterRelease(): Promise<UpdaterRelease | null> {
+  const release = await invoke<UpdaterRelease | null>('updater:check');
+  return release !== null && typeof release === 'object' && typeof release.version === 'string' ? release : null;
+}
+
+/**
+ * Downloads the release's package and verifies its signature; the shell keeps it until it is
+ * installed or released. Progress arrives while the call runs.
+ */
+export async function downloadUpdaterPackage(
+  version: string,
+  onProgress: (progress: UpdaterDownloadProgress) => void,
+): Promise<void> {
+  const stop = await listen<UpdaterDownloadProgress>(UPDATER_PROGRESS_EVENT, onProgress);
+  try {
+    await invoke('updater:download', { version });
+  } finally {
+    stop();
+  }
+}
+
+/** Installs the package the shell downloaded and verified for `version`. */
+export async function installUpdaterPackage(version: string): Promise<void> {
+  await invoke('updater:install', { version });
+}
+
+/** Lets the shell drop the package it keeps for `version`. */
+export async function releaseUpdaterPackage(version: string): Promise<void> {
+  await invoke('updater:close', { version });
+}
+
 // Installer attribution and the cache directory.
 
 export interface InstallerSource {
