@@ -8,18 +8,35 @@ export const KEY_STEP_WIDE_PX = 24;
 export const LIST_COLUMN_GAP_PX = 10;
 export const LIST_ROW_EXTRA_PX = 50;
 
-type ColumnKey = FieldKey | 'name';
+export type ColumnKey = FieldKey | 'name';
 
-function limits(key: ColumnKey): { width: number; minWidth: number; maxWidth: number; label: string } {
+export interface ColumnLimits {
+  width: number;
+  minWidth: number;
+  maxWidth: number;
+}
+
+/** How a table sizes its columns: the list's widths by default; the gantt brings its own. */
+export interface ColumnLayout {
+  limits(key: ColumnKey): ColumnLimits;
+  gap: number;
+  extra: number;
+  minimum: number;
+}
+
+function listLimits(key: ColumnKey): ColumnLimits {
   if (key === 'name') return NAME_COLUMN;
   const field = boardField(key);
-  return field ?? { width: 120, minWidth: 60, maxWidth: 400, label: '字段' };
+  return field ?? { width: 120, minWidth: 60, maxWidth: 400 };
 }
+
+const LIST_LAYOUT: ColumnLayout = { limits: listLimits, gap: LIST_COLUMN_GAP_PX, extra: LIST_ROW_EXTRA_PX, minimum: 0 };
 
 /** The toast after a width change. */
 export const widthChangedText = (key: ColumnKey) => `已调整「${boardField(key)?.label ?? (key === 'name' ? NAME_COLUMN.label : '字段')}」列宽`;
 
-export function useColumnWidths(visibleFields: () => readonly FieldKey[], toast: (text: string) => void) {
+export function useColumnWidths(visibleFields: () => readonly FieldKey[], toast: (text: string) => void, layout: ColumnLayout = LIST_LAYOUT) {
+  const limits = (key: ColumnKey) => layout.limits(key);
   const widths = reactive<Partial<Record<ColumnKey, number>>>({});
   let stopResize: (() => void) | null = null;
 
@@ -35,8 +52,8 @@ export function useColumnWidths(visibleFields: () => readonly FieldKey[], toast:
 
   const keys = computed<ColumnKey[]>(() => ['name', ...visibleFields()]);
   const template = computed(() => keys.value.map((key) => `${widthOf(key)}px`).join(' '));
-  const rowWidth = computed(
-    () => keys.value.reduce((sum, key) => sum + widthOf(key), 0) + LIST_COLUMN_GAP_PX * (keys.value.length - 1) + LIST_ROW_EXTRA_PX,
+  const rowWidth = computed(() =>
+    Math.max(layout.minimum, keys.value.reduce((sum, key) => sum + widthOf(key), 0) + layout.gap * (keys.value.length - 1) + layout.extra),
   );
 
   /** Dragging a separator: the width at the press plus the horizontal movement. */
