@@ -13,6 +13,7 @@ import { authHook } from "./http/auth.js";
 import { registerCors } from "./http/cors.js";
 import { ServiceError, failureEnvelope } from "./http/envelope.js";
 import { errorHandler } from "./http/errors.js";
+import { parseJsonBody } from "./http/json-body.js";
 import { validatorCompiler } from "./http/validation.js";
 import { loggerOptions } from "./logging/logger.js";
 import { SocketHub } from "./notifications/hub.js";
@@ -58,12 +59,10 @@ export async function createApp(options: AppOptions): Promise<{ app: FastifyInst
   // The page sends "Content-Type: application/json" on every call, also on POSTs without a body.
   app.removeContentTypeParser("application/json");
   app.addContentTypeParser("application/json", { parseAs: "string" }, (_request, body, done) => {
-    const text = String(body);
-    if (text.trim().length === 0) return done(null, undefined);
     try {
-      done(null, JSON.parse(text));
-    } catch {
-      done(new ServiceError(400, "INVALID_REQUEST", "body is not valid JSON"), undefined);
+      done(null, parseJsonBody(String(body)));
+    } catch (error) {
+      done(error as ServiceError, undefined);
     }
   });
 

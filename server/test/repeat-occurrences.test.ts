@@ -184,3 +184,39 @@ describe("reading repeat rules", () => {
     test(`refuses ${name}`, () => assert.throws(() => normaliseRepeatRule(rule), /INVALID_REPEAT_RULE/));
   }
 });
+
+describe("occurrences far from the rule's start", () => {
+  // Each window lies more periods after its 1970 start than a walk from the start could take.
+  const cases: Array<[string, unknown, string, string, string[]]> = [
+    ["daily", { repeat_type: "daily" }, "1970-01-01 09:00", "2600-03-01 00:00", ["2600-03-01 09:00", "2600-03-02 09:00", "2600-03-03 09:00"]],
+    ["every third day", { repeat_type: "custom", repeat_rule: { unit: "day", interval: 3 } }, "1970-01-01 09:00", "2600-03-01 00:00",
+      ["2600-03-02 09:00", "2600-03-05 09:00"]],
+    ["weekly on Monday and Friday", { repeat_type: "weekly", repeat_rule: { weekdays: [1, 5] } }, "1970-01-05 08:00", "4000-01-01 00:00",
+      ["4000-01-03 08:00", "4000-01-07 08:00"]],
+    ["every second week on Sunday", { repeat_type: "weekly", repeat_rule: { interval: 2, weekdays: [7] } }, "1970-01-04 08:00", "4000-01-01 00:00",
+      ["4000-01-02 08:00"]],
+    ["monthly on the 31st", { repeat_type: "monthly", repeat_rule: { month_days: [31] } }, "1970-01-31 07:00", "10000-02-25 00:00",
+      ["10000-02-29 07:00"]],
+    ["the last Friday of every third month", { repeat_type: "custom", repeat_rule: { unit: "month", interval: 3, month_mode: "weekday", month_ordinal: "last", month_weekday: 5 } },
+      "1970-01-01 18:00", "10000-01-25 00:00", ["10000-01-28 18:00"]],
+    ["yearly on February 29", { repeat_type: "yearly", repeat_rule: { year_month: 2, year_day: 29 } }, "1972-02-29 09:00", "10000-02-25 00:00",
+      ["10000-02-29 09:00"]],
+  ];
+  for (const [name, rule, start, from, expected] of cases) {
+    test(`${name} from ${start.slice(0, 4)} answers a week in ${from.slice(0, from.indexOf("-"))}`, () => {
+      const schedule: RepeatSchedule = { rule: normaliseRepeatRule(rule), anchor: at(start), zone: SHANGHAI };
+      const window = [at(from), at(from) + 7 * 86_400] as const;
+      const found = occurrencesBetween(schedule, ...window).map((time) => show(time));
+      assert.deepEqual(found.slice(0, expected.length), expected);
+      assert.equal(show(nextOccurrence(schedule, window[0])!), expected[0]);
+      assert.equal(isOccurrence(schedule, at(expected[0])), true);
+    });
+  }
+
+  test("an until end long past answers nothing at once", () => {
+    const rule = normaliseRepeatRule({ repeat_type: "daily", repeat_rule: { ends: { type: "until", until_at: at("1980-01-01 00:00") } } });
+    const schedule: RepeatSchedule = { rule, anchor: at("1970-01-01 09:00"), zone: SHANGHAI };
+    assert.deepEqual(occurrencesBetween(schedule, at("2600-01-01 00:00"), at("2600-01-08 00:00")), []);
+    assert.equal(nextOccurrence(schedule, at("2600-01-01 00:00")), null);
+  });
+});

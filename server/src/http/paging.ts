@@ -1,7 +1,9 @@
 export const MAX_PAGE_SIZE = 200;
+/** Far past any list a person keeps; beyond it an offset only makes the database count for nothing. */
+export const MAX_PAGE = 10_000;
 
 export const pagingProperties = {
-  page: { type: "integer", minimum: 1, default: 1 },
+  page: { type: "integer", minimum: 1, maximum: MAX_PAGE, default: 1 },
   page_size: { type: "integer", minimum: 1, maximum: MAX_PAGE_SIZE, default: 20 },
 } as const;
 

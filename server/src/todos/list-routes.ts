@@ -5,6 +5,8 @@ import type { Tables } from "../db/schema.js";
 import { signedIn } from "../http/auth.js";
 import { ok } from "../http/envelope.js";
 import { offsetOf, pageOf, pagingProperties, type PagingQuery } from "../http/paging.js";
+import { mapInSlices } from "../event-loop.js";
+import { checkNearNow } from "./time-window.js";
 import { buildRecords, loadRecordContext, occurrenceRecordsBetween, startOfToday } from "./record.js";
 
 export const TODO_SCOPES = ["all", "active", "completed", "deleted"] as const;
@@ -32,6 +34,8 @@ function memberFilter(eb: TodoFilter, userId: string) {
 }
 
 const DAY = 86_400;
+/** Repeating to-dos one day's list reads at most (the first in the manual order). */
+export const MAX_REPEATING_PER_DAY = 1_000;
 
 export function registerTodoListRoutes(api: FastifyInstance, ctx: AppContext): void {
   api.get<{ Querystring: PagingQuery & { scope: Scope; sort: Sort } }>(
@@ -108,6 +112,7 @@ export function registerTodoListRoutes(api: FastifyInstance, ctx: AppContext): v
       const { user } = signedIn(request);
       const now = ctx.clock();
       const from = request.query.date ?? startOfToday(now, user.timezone);
+      checkNearNow(now, from);
       const to = from + DAY;
       const plain = await ctx.db
         .selectFrom("todos")
@@ -128,16 +133,22 @@ export function registerTodoListRoutes(api: FastifyInstance, ctx: AppContext): v
         .orderBy("start_at", (order) => order.asc().nullsLast())
         .orderBy("sort_order")
         .execute();
+      // Only rules that started before the day's end can have an occurrence in it.
       const templates = await ctx.db
         .selectFrom("todos")
         .selectAll()
         .where("deleted_at", "is", null)
         .where("repeat_rule", "is not", null)
         .where((eb) => memberFilter(eb, user.id))
+        .where((eb) => eb(eb.fn.coalesce("start_at", "due_at", "created_at"), "<", to))
+        .orderBy("sort_order")
+        .orderBy("id")
+        .limit(MAX_REPEATING_PER_DAY)
         .execute();
       const items = await buildRecords(ctx.db, user.id, now, plain);
       const context = await loadRecordContext(ctx.db, user.id, now, templates);
-      for (const template of templates) items.push(...occurrenceRecordsBetween(template, context, from, to));
+      const occurrences = await mapInSlices(templates, (template) => occurrenceRecordsBetween(template, context, from, to));
+      items.push(...occurrences.flat());
       return ok({ date: from, items, total: items.length });
     },
   );

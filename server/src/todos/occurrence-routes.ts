@@ -6,6 +6,7 @@ import { isOccurrence } from "./repeat/occurrences.js";
 import { loadTodo } from "./access.js";
 import { announceUpdate } from "./announce.js";
 import { MANUAL_STATUSES } from "./fields.js";
+import { checkNearNow } from "./time-window.js";
 import { loadRecordContext, occurrenceRecord, occurrenceRecordsBetween, ownerZone, scheduleOf, startOfToday } from "./record.js";
 
 const DAY = 86_400;
@@ -41,6 +42,7 @@ export function registerOccurrenceRoutes(api: FastifyInstance, ctx: AppContext):
       const from = request.query.start_at ?? startOfToday(now, ownerZone(todo, context));
       const to = request.query.end_at ?? from + 30 * DAY;
       if (to < from || to - from > MAX_WINDOW) throw badRequest("INVALID_REQUEST", "the window must be at most 366 days");
+      checkNearNow(now, from, to);
       return ok({ items: occurrenceRecordsBetween(todo, context, from, to) });
     },
   );

@@ -1,6 +1,7 @@
 import type { Executor } from "../db/database.js";
 import type { TodoOccurrenceRow, TodoRow, TodoSubtaskRow } from "../db/schema.js";
 import { userSummary } from "../accounts/users.js";
+import { mapInSlices } from "../event-loop.js";
 import { nextOccurrence, occurrencesBetween, type RepeatSchedule } from "./repeat/occurrences.js";
 import type { RepeatRule } from "./repeat/rule.js";
 import { instantOf, localDay } from "./repeat/zoned-time.js";
@@ -296,7 +297,7 @@ export function occurrenceRecordsBetween(row: TodoRow, context: RecordContext, f
 
 export async function buildRecords(db: Executor, viewerId: string, now: number, rows: TodoRow[]): Promise<TodoRecord[]> {
   const context = await loadRecordContext(db, viewerId, now, rows);
-  return rows.map((row) => todoRecord(row, context));
+  return mapInSlices(rows, (row) => todoRecord(row, context));
 }
 
 export async function buildRecord(db: Executor, viewerId: string, now: number, row: TodoRow): Promise<TodoRecord> {

@@ -34,11 +34,50 @@ function addMonths(year: number, month: number, count: number): { year: number; 
   return { year: Math.floor(index / 12), month: (index % 12) + 1 };
 }
 
-/** The calendar dates of the rule's periods, in order, from the anchor's date on (ends not applied). */
-function* candidateDays(rule: RepeatRule["repeat_rule"], anchorDay: number): Generator<number> {
+/** Index of a calendar month counted from year 0, so months subtract like numbers. */
+function monthIndex(year: number, month: number): number {
+  return year * 12 + (month - 1);
+}
+
+/**
+ * The first period that can hold a date on or after `fromDay`, found by arithmetic on the
+ * period's length, so a window years after the anchor is reached without walking the years
+ * between. Never past the true first such period; the walk skips what little lies before.
+ */
+export function firstPeriodFrom(rule: RepeatRule["repeat_rule"], anchorDay: number, fromDay: number): number {
+  if (!Number.isFinite(fromDay) || fromDay <= anchorDay) return 0;
+  const { interval } = rule;
+  const anchor = civilDate(anchorDay);
+  let period: number;
+  switch (rule.unit) {
+    case "day":
+      period = Math.floor((fromDay - anchorDay) / interval);
+      break;
+    case "week": {
+      const anchorMonday = anchorDay - (isoWeekday(anchorDay) - 1);
+      const fromMonday = fromDay - (isoWeekday(fromDay) - 1);
+      period = Math.floor((fromMonday - anchorMonday) / (7 * interval));
+      break;
+    }
+    case "month": {
+      const from = civilDate(fromDay);
+      period = Math.floor((monthIndex(from.year, from.month) - monthIndex(anchor.year, anchor.month)) / interval);
+      break;
+    }
+    case "year":
+      period = Math.floor((civilDate(fromDay).year - anchor.year) / interval);
+      break;
+  }
+  // One period of slack: a monthly date clamped to a short month's end, or a yearly one, never
+  // moves out of its period, but the caller's day may sit just before a period boundary.
+  return Math.max(0, period - 1);
+}
+
+/** The calendar dates of the rule's periods, in order, from `firstPeriod` on (ends not applied). */
+function* candidateDays(rule: RepeatRule["repeat_rule"], anchorDay: number, firstPeriod = 0): Generator<number> {
   const anchor = civilDate(anchorDay);
   const { interval } = rule;
-  for (let period = 0; period < MAX_PERIODS; period++) {
+  for (let period = firstPeriod; period < firstPeriod + MAX_PERIODS; period++) {
     let days: number[];
     switch (rule.unit) {
       case "day":
@@ -78,8 +117,11 @@ export function* occurrenceTimes(schedule: RepeatSchedule, fromDay = Number.NEGA
   const clock = wallClock(anchor, zone);
   const anchorDay = dayNumber(clock.year, clock.month, clock.day);
   const { ends } = rule.repeat_rule;
+  // A count needs every occurrence from the first one numbered, so it walks from the anchor; the
+  // count itself bounds that walk. Other rules jump straight to the caller's range.
+  const firstPeriod = ends.type === "count" ? 0 : firstPeriodFrom(rule.repeat_rule, anchorDay, fromDay - 1);
   let index = 0;
-  for (const day of candidateDays(rule.repeat_rule, anchorDay)) {
+  for (const day of candidateDays(rule.repeat_rule, anchorDay, firstPeriod)) {
     index += 1;
     if (ends.type === "count" && index > (ends.count ?? 1)) return;
     // Converting a date to an instant is the costly step; dates well before the caller's range are only counted.
