@@ -93,14 +93,30 @@ export function setWorkspaceSnapshotUser(userId: string | null): void {
 }
 
 // The saves waiting for the end of the current turn, one per store.
-const pendingSaves = new Set<() => void>();
+const pendingSaves = new Set<(force?: boolean) => void>();
+// While held (an assistant run streams its reply), changes wait for the release instead of the
+// end of their turn: a long chat is not written again for every painted frame.
+let saveHolds = 0;
 
 /**
- * Saves at once what is still waiting. Every change is saved at the end of the turn it was made
- * in; code that reads the saved copy right after a change calls this first.
+ * Saves at once what is still waiting, held or not. Every change is saved at the end of the turn
+ * it was made in (or when the hold ends); code that reads the saved copy right after a change
+ * calls this first.
  */
 export function flushWorkspaceSnapshot(): void {
-  for (const save of [...pendingSaves]) save();
+  for (const save of [...pendingSaves]) save(true);
+}
+
+/** Holds the saves until the answered release, which saves what waited. Releasing twice does nothing. */
+export function holdWorkspaceSaves(): () => void {
+  saveHolds += 1;
+  let released = false;
+  return () => {
+    if (released) return;
+    released = true;
+    saveHolds -= 1;
+    if (saveHolds === 0) flushWorkspaceSnapshot();
+  };
 }
 
 // Nothing waiting is lost when the window goes away.
@@ -113,8 +129,9 @@ if (typeof window !== 'undefined') window.addEventListener('pagehide', flushWork
  */
 function persistStore(store: WorkspaceStore): void {
   let pendingKey: string | null | undefined;
-  const save = () => {
-    if (!pendingSaves.delete(save)) return;
+  const save = (force = false) => {
+    if (!pendingSaves.has(save) || (saveHolds > 0 && !force)) return;
+    pendingSaves.delete(save);
     const key = pendingKey;
     pendingKey = undefined;
     changes.catchUp();
@@ -126,7 +143,7 @@ function persistStore(store: WorkspaceStore): void {
       if (pendingKey !== undefined) return;
       pendingKey = workspaceSnapshotKey(snapshotUserId);
       pendingSaves.add(save);
-      queueMicrotask(save);
+      queueMicrotask(() => save());
     },
   );
 }
