@@ -1,5 +1,8 @@
 #include "commands/updater/updater_facility.h"
 
+#include <memory>
+#include <mutex>
+
 #include "commands/updater/package_install.h"
 #include "facilities/minisign.h"
 #include "helpers/logging.h"
@@ -48,14 +51,47 @@ Result<std::string> download(const CommandContext& context, const std::string& u
   });
 }
 
-Result<Json> download_and_install(const CommandContext& context, const UpdaterSettings& settings,
-                                  const std::string& version) {
-  if (settings.public_key.empty()) return fail("no update public key is configured, so no update can be verified");
-  const auto key = facilities::parse_minisign_public_key(settings.public_key);
-  if (!key) return key.take_error();
+// The one package downloaded and verified by "updater:download", waiting to be installed or
+// released. A later download replaces it, so at most one package is held in memory.
+class VerifiedPackageSlot {
+ public:
+  void keep(std::string version, std::shared_ptr<const std::string> package) {
+    std::lock_guard lock(m_mutex);
+    m_version = std::move(version);
+    m_package = std::move(package);
+  }
+  std::shared_ptr<const std::string> find(const std::string& version) {
+    std::lock_guard lock(m_mutex);
+    return m_version == version ? m_package : nullptr;
+  }
+  void release(const std::string& version) {
+    std::lock_guard lock(m_mutex);
+    if (m_version != version) return;
+    m_version.clear();
+    m_package.reset();
+  }
+
+ private:
+  std::mutex m_mutex;
+  std::string m_version;
+  std::shared_ptr<const std::string> m_package;
+};
+
+Result<std::filesystem::path> install_root(const CommandContext& context) {
   const auto executable_dir = context.app.executable_dir();
   const auto root = executable_dir ? install_root_of(*executable_dir) : std::nullopt;
   if (!root) return fail("this copy of Quorvel was not installed from a package, so it cannot update itself");
+  return *root;
+}
+
+// Downloads the package the manifest offers for `version` and checks its signature. Nothing of a
+// package that fails the check is kept.
+Result<std::string> download_verified(const CommandContext& context, const UpdaterSettings& settings,
+                                      const std::string& version) {
+  if (settings.public_key.empty()) return fail("no update public key is configured, so no update can be verified");
+  const auto key = facilities::parse_minisign_public_key(settings.public_key);
+  if (!key) return key.take_error();
+  if (auto root = install_root(context); !root) return root.take_error();
 
   auto entry = fetch_update_manifest(context.app, settings);
   if (!entry) return entry.take_error();
@@ -69,10 +105,23 @@ Result<Json> download_and_install(const CommandContext& context, const UpdaterSe
     logging::error(logging::kUpdaterTarget, "[auto-update] package refused: " + verified.error());
     return verified.take_error();
   }
-  auto installed = install_update_package(*root, version, package.value());
+  return package;
+}
+
+Result<Json> install_verified(const CommandContext& context, const std::string& version, const std::string& package) {
+  auto root = install_root(context);
+  if (!root) return root.take_error();
+  auto installed = install_update_package(root.value(), version, package);
   if (!installed) return installed.take_error();
   logging::info(logging::kUpdaterTarget, "[auto-update] installed version " + version);
   return Json(nullptr);
+}
+
+Result<Json> download_and_install(const CommandContext& context, const UpdaterSettings& settings,
+                                  const std::string& version) {
+  auto package = download_verified(context, settings, version);
+  if (!package) return package.take_error();
+  return install_verified(context, version, package.value());
 }
 
 }  // namespace
@@ -93,6 +142,38 @@ void register_facility_commands(CommandDispatcher& dispatcher, UpdaterSettings s
         return download_and_install(context, settings, version);
       });
   dispatcher.require_grant("updater:download_and_install", config::Facility::Updater);
+
+  auto slot = std::make_shared<VerifiedPackageSlot>();
+  const auto version_argument = [](const Arguments& arguments) { return arguments.text("version"); };
+  dispatcher.add<std::string>(
+      "updater:download", CommandKind::Async, version_argument,
+      [settings, slot](const CommandContext& context, std::string version) -> Result<Json> {
+        auto package = download_verified(context, settings, version);
+        if (!package) return package.take_error();
+        slot->keep(version, std::make_shared<const std::string>(std::move(package).value()));
+        logging::info(logging::kUpdaterTarget, "[auto-update] downloaded and verified version " + version);
+        return Json(nullptr);
+      });
+  dispatcher.require_grant("updater:download", config::Facility::Updater);
+
+  dispatcher.add<std::string>(
+      "updater:install", CommandKind::Async, version_argument,
+      [slot](const CommandContext& context, std::string version) -> Result<Json> {
+        const auto package = slot->find(version);
+        if (!package) return fail("no verified download of version " + version + " to install");
+        auto installed = install_verified(context, version, *package);
+        if (installed) slot->release(version);
+        return installed;
+      });
+  dispatcher.require_grant("updater:install", config::Facility::Updater);
+
+  dispatcher.add<std::string>(
+      "updater:close", CommandKind::Sync, version_argument,
+      [slot](const CommandContext&, std::string version) -> Result<Json> {
+        slot->release(version);
+        return Json(nullptr);
+      });
+  dispatcher.require_grant("updater:close", config::Facility::Updater);
 }
 
 }  // namespace quorvel::commands::updater
