@@ -1,7 +1,9 @@
 import type { FastifyInstance } from "fastify";
 import { registerAccountRoutes } from "./accounts/routes.js";
+import { registerAccountSettingsRoutes } from "./settings/account-settings-routes.js";
 import { registerAiRoutes } from "./ai/routes.js";
 import type { AppContext } from "./context.js";
+import { registerFriendRoutes } from "./friends/routes.js";
 import { registerGroupRoutes } from "./groups/routes.js";
 import { registerHealthRoute } from "./health.js";
 import { registerMemoRoutes } from "./memos/routes.js";
@@ -25,6 +27,7 @@ export function registerRoutes(api: FastifyInstance, ctx: AppContext): void {
   registerAccountRoutes(api, ctx);
   registerWechat(api, ctx);
   registerSettingsRoutes(api, ctx);
+  registerAccountSettingsRoutes(api, ctx);
   registerTodoListRoutes(api, ctx);
   registerTodoRoutes(api, ctx);
   registerCompletionRoutes(api, ctx);
@@ -33,6 +36,7 @@ export function registerRoutes(api: FastifyInstance, ctx: AppContext): void {
   registerParticipantRoutes(api, ctx);
   registerOccurrenceRoutes(api, ctx);
   registerGroupRoutes(api, ctx);
+  registerFriendRoutes(api, ctx);
   registerNotificationRoutes(api, ctx);
   registerMemoRoutes(api, ctx);
   registerTelemetryRoutes(api, ctx);
