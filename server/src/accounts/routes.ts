@@ -2,6 +2,7 @@ import type { FastifyInstance } from "fastify";
 import type { AppContext } from "../context.js";
 import { signedIn, type RouteConfig } from "../http/auth.js";
 import { badRequest, ok, ServiceError } from "../http/envelope.js";
+import { checkPhoneChangeRecipient } from "./phone-change.js";
 import { CODE_SCENES, type CodeScene } from "./verification.js";
 import { findOrCreateUser, isValidTimezone, userRecord } from "./users.js";
 
@@ -23,10 +24,12 @@ export function registerAccountRoutes(api: FastifyInstance, ctx: AppContext): vo
       const deviceHeader = request.headers["x-device-id"];
       // Without a device id the caller's address stands in, so header-less callers do not share one limit.
       const deviceId = (Array.isArray(deviceHeader) ? deviceHeader[0] : deviceHeader)?.trim().slice(0, 128) || `ip:${request.ip}`;
+      const scene = request.body.scene ?? "login_register";
+      checkPhoneChangeRecipient(scene, request.auth?.user ?? null, request.body.phone);
       const answer = await ctx.codes.send({
         phone: request.body.phone,
         agreedTerms: request.body.agreed_terms,
-        scene: request.body.scene ?? "login_register",
+        scene,
         deviceId,
       });
       return ok(answer);
