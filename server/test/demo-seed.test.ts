@@ -122,6 +122,15 @@ describe("the demo accounts", () => {
     const nudge = notifications.items.find((item) => item.kind === "todo_participant_nudge");
     assert.ok(nudge && nudge.read_at === null, "a reminder from the friend waits unread");
     assert.equal(nudge.payload.todo_id, fromFriend[0].id);
+
+    const friends = await expectOk<{ items: { nickname: string; collaboration_todo_count: number }[] }>(server, "GET", "/friends", {
+      token: user.token,
+    });
+    assert.deepEqual(
+      friends.items.map((friend) => [friend.nickname, friend.collaboration_todo_count]),
+      [[DEMO_FRIEND.nickname, 2]],
+      "the friend who shares the two to-dos is a friend",
+    );
   });
 });
 

@@ -112,6 +112,8 @@ export async function seedDemo(app: FastifyInstance, ctx: AppContext): Promise<D
     return asMember(app, ctx, friendUser.id, async (friend) => {
       await demo.call("PATCH", "/me", { nickname: DEMO_ACCOUNT.nickname });
       await friend.call("PATCH", "/me", { nickname: DEMO_FRIEND.nickname });
+      const request = await friend.call<{ id: string }>("POST", "/friend-requests", { to_user_id: demo.id, message: "一起推进项目吧" });
+      await demo.call("POST", `/friend-requests/${request.id}/accept`);
       const groups = await groupIds(demo);
 
       // New to-dos go to the top of the board, so the plan is created from its end.
