@@ -56,3 +56,14 @@ export async function announceUpdate(ctx: AppContext, todo: TodoRow, actor: User
   if (members.length < 2) return;
   await ctx.notifier.notifyAll(others.map((userId) => notification("todo_updated", userId, todo, actor)));
 }
+
+/** Tells the owner that a participant left the to-do; the board's update event makes the page reload it. */
+export async function announceLeave(ctx: AppContext, todo: TodoRow, participant: UserRow): Promise<void> {
+  const base = notification("todo_updated", todo.user_id, todo, participant);
+  await ctx.notifier.notify({
+    ...base,
+    title: "参与人已退出任务",
+    content: `${displayName(participant)}退出了任务「${todo.name}」`,
+    payload: { ...base.payload, change: "participant_left" },
+  });
+}

@@ -71,8 +71,22 @@ export interface TodoFields {
 
 type RowChanges = Partial<Omit<TodoRow, "id" | "user_id" | "created_at">>;
 
+/**
+ * Whether a repeat rule sent with a change is the one already stored. Pages send the whole
+ * to-do back on every edit; an unchanged rule must keep the occurrences' completion states.
+ */
+export function sameRepeatRule(sent: Record<string, unknown> | null, stored: string | null): boolean {
+  if (sent === null || stored === null) return sent === stored;
+  return JSON.stringify(normaliseRepeatRule(sent)) === stored;
+}
+
+/** The instant a repeat rule counts from: the start, else the due time, else the creation. */
+function ruleAnchor(start: number | null, due: number | null, createdAt: number): number {
+  return start ?? due ?? createdAt;
+}
+
 /** Turns the fields a request sent into column values; fields not sent stay untouched. */
-export function rowChanges(fields: TodoFields, current: Pick<TodoRow, "start_at" | "due_at"> | null): RowChanges {
+export function rowChanges(fields: TodoFields, current: Pick<TodoRow, "start_at" | "due_at" | "created_at">): RowChanges {
   const changes: RowChanges = {};
   if (fields.name !== undefined) {
     const name = fields.name.trim();
@@ -92,16 +106,20 @@ export function rowChanges(fields: TodoFields, current: Pick<TodoRow, "start_at"
     changes.reminder_method = fields.reminder?.method ?? null;
     changes.reminder_at = fields.reminder?.method === "app" ? (fields.reminder.remind_at ?? null) : null;
   }
+  const startAt = changes.start_at !== undefined ? changes.start_at : current.start_at;
+  const dueAt = changes.due_at !== undefined ? changes.due_at : current.due_at;
+  if (startAt !== null && dueAt !== null && dueAt < startAt) {
+    throw badRequest("INVALID_REQUEST", "due_at must not be before start_at");
+  }
   if (fields.repeat_rule !== undefined) {
     const rule = fields.repeat_rule === null ? null : normaliseRepeatRule(fields.repeat_rule);
+    const until = rule?.repeat_rule.ends.type === "until" ? rule.repeat_rule.ends.until_at : null;
+    if (until !== null && until < ruleAnchor(startAt, dueAt, current.created_at)) {
+      throw badRequest("INVALID_REPEAT_RULE", "the rule ends before the to-do starts");
+    }
     changes.repeat_type = rule?.repeat_type ?? null;
     changes.repeat_rule = rule ? JSON.stringify(rule) : null;
     changes.repeat_rule_id = rule ? crypto.randomUUID() : null;
-  }
-  const startAt = changes.start_at !== undefined ? changes.start_at : (current?.start_at ?? null);
-  const dueAt = changes.due_at !== undefined ? changes.due_at : (current?.due_at ?? null);
-  if (startAt !== null && dueAt !== null && dueAt < startAt) {
-    throw badRequest("INVALID_REQUEST", "due_at must not be before start_at");
   }
   return changes;
 }

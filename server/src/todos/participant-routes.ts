@@ -1,9 +1,9 @@
 import type { FastifyInstance } from "fastify";
 import type { AppContext } from "../context.js";
 import { signedIn } from "../http/auth.js";
-import { badRequest, notFound, ok, tooManyRequests } from "../http/envelope.js";
+import { badRequest, forbidden, notFound, ok, tooManyRequests } from "../http/envelope.js";
 import { loadTodo } from "./access.js";
-import { announceNudge, announceParticipantChanges } from "./announce.js";
+import { announceLeave, announceNudge, announceParticipantChanges } from "./announce.js";
 import { participantIdsSchema } from "./fields.js";
 import { checkParticipantIds, participantIds, replaceParticipants } from "./participant-store.js";
 import { buildRecord } from "./record.js";
@@ -32,6 +32,24 @@ export function registerParticipantRoutes(api: FastifyInstance, ctx: AppContext)
       });
       await announceParticipantChanges(ctx, todo, user, change);
       return ok(await buildRecord(ctx.db, user.id, now, todo));
+    },
+  );
+
+  api.post<{ Params: { id: string } }>(
+    "/todos/:id/leave",
+    { schema: { params: { type: "object", properties: { id: { type: "string", maxLength: 64 } } } } },
+    async (request) => {
+      const { user } = signedIn(request);
+      const now = ctx.clock();
+      const todo = await ctx.db.transaction().execute(async (trx) => {
+        const { todo, role } = await loadTodo(trx, user.id, request.params.id, "view");
+        if (role === "owner") throw forbidden("the owner cannot leave their own to-do");
+        await trx.deleteFrom("todo_participants").where("todo_id", "=", todo.id).where("user_id", "=", user.id).execute();
+        await trx.updateTable("todos").set({ updated_at: now }).where("id", "=", todo.id).execute();
+        return { ...todo, updated_at: now };
+      });
+      await announceLeave(ctx, todo, user);
+      return ok({ todo_id: todo.id, user_id: user.id, left_at: now });
     },
   );
 

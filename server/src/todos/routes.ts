@@ -7,7 +7,7 @@ import { forbidden, notFound, ok } from "../http/envelope.js";
 import { ORDER_STEP } from "../ordering.js";
 import { loadTodo } from "./access.js";
 import { announceParticipantChanges, announceUpdate } from "./announce.js";
-import { checkGroup, participantIdsSchema, rowChanges, todoFieldProperties, type TodoFields } from "./fields.js";
+import { checkGroup, participantIdsSchema, rowChanges, sameRepeatRule, todoFieldProperties, type TodoFields } from "./fields.js";
 import { checkParticipantIds, replaceParticipants } from "./participant-store.js";
 import { buildRecord } from "./record.js";
 import { newSubtask, replaceSubtasks } from "./subtask-store.js";
@@ -37,7 +37,7 @@ export function registerTodoRoutes(api: FastifyInstance, ctx: AppContext): void 
       const { user } = signedIn(request);
       const now = ctx.clock();
       const body = request.body;
-      const changes = rowChanges(body, null);
+      const changes = rowChanges(body, { start_at: null, due_at: null, created_at: now });
       const { row, participants } = await ctx.db.transaction().execute(async (trx) => {
         await checkGroup(trx, user.id, body.group_id);
         const participants = await checkParticipantIds(trx, user.id, body.participant_user_ids ?? []);
@@ -105,11 +105,14 @@ export function registerTodoRoutes(api: FastifyInstance, ctx: AppContext): void 
           if (role === "participant" && body.group_id !== undefined) {
             throw forbidden("a participant cannot move the owner's to-do to another group");
           }
-          const changes = rowChanges(body, todo);
+          // The rule sent back unchanged is no change: the occurrences keep their states.
+          const ruleChanged = body.repeat_rule !== undefined && !sameRepeatRule(body.repeat_rule, todo.repeat_rule);
+          if (ruleChanged && role === "participant") throw forbidden("only the owner may change the repeat rule");
+          const changes = rowChanges(ruleChanged ? body : { ...body, repeat_rule: undefined }, todo);
           await checkGroup(trx, todo.user_id, body.group_id);
           if (body.subtasks !== undefined) await replaceSubtasks(trx, todo.id, body.subtasks, now);
           // A new rule makes new occurrences; states kept for the old ones would attach to the wrong days.
-          if (body.repeat_rule !== undefined) await trx.deleteFrom("todo_occurrences").where("todo_id", "=", todo.id).execute();
+          if (ruleChanged) await trx.deleteFrom("todo_occurrences").where("todo_id", "=", todo.id).execute();
           if (Object.keys(changes).length === 0 && body.subtasks === undefined) return { todo, changed: false };
           const next = { ...todo, ...changes, updated_at: now };
           await trx.updateTable("todos").set({ ...changes, updated_at: now }).where("id", "=", todo.id).execute();
