@@ -10,6 +10,8 @@ export const MINUTES_PER_DAY = 1440;
 export const MIN_BLOCK_MINUTES = 40;
 export const HOUR_HEIGHT_FALLBACK_PX = 48;
 export const SCROLL_MARGIN_PX = 6;
+/** How long the grid counts as scrolling after it moves to the earliest block. */
+export const GRID_SCROLLING_MS = 1200;
 
 export interface GridBlock {
   /** Minutes from the column's midnight. */
