@@ -6,7 +6,13 @@ import type { ListFieldGesture } from './board-gestures';
 import type { BoardRow } from './board-rows';
 
 export interface TaskBoardEditors {
-  openTaskCreator(request: { group: string; trigger: HTMLElement | null; insert: 'top' | 'bottom' }): void;
+  /** `created` hears, a frame after the editor saved it, the id of the task it made. */
+  openTaskCreator(request: {
+    group: string;
+    trigger: HTMLElement | null;
+    insert: 'top' | 'bottom';
+    created?: (id: string) => void;
+  }): void;
   openFieldEditor(request: ListFieldGesture): void;
   openRepeatPicker(request: { event: MouseEvent; task: BoardRow }): void;
   toggleBlocked(taskId: string): void;

@@ -180,7 +180,7 @@ export function useBoardActions(input: ActionsInput) {
     // A group's own button adds at its bottom; the toolbar's (no group) at the top.
     const insert = gesture.group ? 'bottom' : 'top';
     if (editors) {
-      editors.openTaskCreator({ ...gesture, insert });
+      editors.openTaskCreator({ ...gesture, insert, created: (id) => briefly(createdTaskId, id) });
       return;
     }
     const before = store.taskBoardRemoteError;
