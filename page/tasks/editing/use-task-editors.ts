@@ -6,6 +6,7 @@ import type { BoardRow } from '../board/board-rows';
 import type { TaskBoardEditors } from '../board/board-editors';
 import { sendDotodoRequest, type DotodoRequest } from '../dotodo-request';
 import { repeatRuleOnTypeChange, type RepeatRule } from '../repeat-rule';
+import { completeSchedule } from '../schedule-rule';
 import type { TaskRecord, TaskSubtask } from '../task-record';
 import {
   PRIORITY_LABELS,
@@ -130,7 +131,6 @@ const rectOf = (element: Element | null): TriggerRect => {
   return rect ? { left: rect.left, top: rect.top, bottom: rect.bottom, width: rect.width } : { left: 0, top: 0, bottom: 0, width: 0 };
 };
 const viewport = () => ({ width: window.innerWidth, height: window.innerHeight });
-const nowSeconds = () => Math.floor(Date.now() / 1000);
 
 interface EditorsInput {
   store: TaskEditorStore;
@@ -141,12 +141,15 @@ interface EditorsInput {
   /** Runs on the next frame (tests pass a synchronous one). */
   nextFrame?: (action: () => void) => void;
   dispatchRequest?: (request: DotodoRequest) => void;
+  /** The clock, in Unix seconds (tests set their own). */
+  nowSeconds?: () => number;
 }
 
 export function useTaskEditors(input: EditorsInput) {
   const { store, operations, toasts } = input;
   const nextFrame = input.nextFrame ?? ((action: () => void) => requestAnimationFrame(() => action()));
   const memory = new PreBlockStatuses();
+  const nowSeconds = input.nowSeconds ?? (() => Math.floor(Date.now() / 1000));
 
   const fieldEditor = shallowRef<FieldEditorState | null>(null);
   const contextMenu = shallowRef<ContextMenuState | null>(null);
@@ -206,15 +209,17 @@ export function useTaskEditors(input: EditorsInput) {
     fieldEditor.value = null;
     if (editor.scope === 'new-task') {
       form[editor.key] = seconds;
-      const clock = timeBasedStatus({ status: form.status, completed: detail.value?.task?.completed ?? false, startAt: form.startAt, dueAt: form.dueAt }, nowSeconds());
+      const schedule = completeSchedule(form.startAt, form.dueAt, nowSeconds());
+      const clock = timeBasedStatus({ status: form.status, completed: detail.value?.task?.completed ?? false, ...schedule }, nowSeconds());
       if (clock) form.status = clock;
       toasts.success(TIME_UPDATED_TEXT);
       return;
     }
     const task = taskById(editor.taskId);
     if (!task) return;
-    const next = { ...task, [editor.key]: seconds };
-    const clock = timeBasedStatus(next, nowSeconds());
+    // The status follows the times the task will really have: a due before the start moves.
+    const schedule = completeSchedule(editor.key === 'startAt' ? seconds : task.startAt, editor.key === 'dueAt' ? seconds : task.dueAt, task.createdAt);
+    const clock = timeBasedStatus({ ...task, ...schedule }, nowSeconds());
     const patch: Partial<TaskRecord> = { [editor.key]: seconds };
     if (clock && clock !== task.status) patch.status = clock;
     toasts.success(TIME_UPDATED_TEXT);
