@@ -40,7 +40,7 @@ describe('feedback', () => {
       records = addFeedbackRecord(records, newFeedbackRecord(draft({ content: `第${index}条` }), 'u1', 1_700_000_000_000 + index));
     }
     expect(records).toHaveLength(20);
-    expect(records[0].content).toBe('第21条');
+    expect(records[0]?.content).toBe('第21条');
     expect(records.at(-1)?.content).toBe('第2条');
   });
 

@@ -1,23 +1,23 @@
 import { describe, expect, it } from 'vitest';
 import { applyServiceSettings, defaultServiceSettings, serviceSettingsOf } from './service-settings';
-import { defaultSettings, loadSettingsRecord, withMemorySwitch } from './settings-record';
+import { defaultSettings, loadSettingsRecord, withMemorySwitch, type SettingsRecord } from './settings-record';
 
 describe('loading the stored settings record', () => {
   it.each([
-    ['"none" lead time shows as the due reminder', { notifications: { defaultLeadTime: 'none' } }, (r: ReturnType<typeof loadSettingsRecord>) => r.notifications.defaultLeadTime, 'due'],
-    ['a lead time in minutes becomes its option', { notifications: { defaultLeadTime: 1440 } }, (r: ReturnType<typeof loadSettingsRecord>) => r.notifications.defaultLeadTime, '1day'],
-    ['an option name is kept', { notifications: { defaultLeadTime: 'today-18' } }, (r: ReturnType<typeof loadSettingsRecord>) => r.notifications.defaultLeadTime, 'today-18'],
-    ['"clear" tone is read as ding', { notifications: { soundTone: 'clear' } }, (r: ReturnType<typeof loadSettingsRecord>) => r.notifications.soundTone, 'ding'],
-    ['an unknown tone is the default', { notifications: { soundTone: 'bells' } }, (r: ReturnType<typeof loadSettingsRecord>) => r.notifications.soundTone, 'default'],
-    ['sound follows the tone, not the stored flag', { notifications: { soundTone: 'silent', sound: true } }, (r: ReturnType<typeof loadSettingsRecord>) => r.notifications.sound, false],
-    ['language is forced', { preferences: { language: 'en' } }, (r: ReturnType<typeof loadSettingsRecord>) => r.preferences.language, 'zh_cn'],
-    ['time zone is forced', { preferences: { timezone: 'UTC' } }, (r: ReturnType<typeof loadSettingsRecord>) => r.preferences.timezone, 'Asia/Shanghai'],
-    ['an 18:00–09:00 segment becomes 18:00–18:30', { preferences: { workHours: { days: ['1'], segments: [{ start: '18:00', end: '09:00' }] } } }, (r: ReturnType<typeof loadSettingsRecord>) => r.preferences.workHours.segments, [{ start: '18:00', end: '18:30' }]],
-    ['bindings left by another account are dropped', { sync: { feishuConfigured: true, bindings: { feishu: { bound: true } } } }, (r: ReturnType<typeof loadSettingsRecord>) => r.sync, { wechatSyncConfigured: false, feishuConfigured: false, bindings: {} }],
-    ['cache figures wait for the native side', { cache: { path: '/x', sizeBytes: 9, fileCount: 3, logEntryCount: 1 } }, (r: ReturnType<typeof loadSettingsRecord>) => r.cache.fileCount, 0],
-    ['account fields are not trusted from the shared record', { nickname: 'other', avatarUrl: 'http://x/a.png', linkedWechat: true }, (r: ReturnType<typeof loadSettingsRecord>) => [r.nickname, r.avatarUrl, r.linkedWechat], ['', '', false]],
-    ['the memory count is kept', { memory: { recordCount: 7 } }, (r: ReturnType<typeof loadSettingsRecord>) => r.memory.recordCount, 7],
-    ['a stored shortcut is normalised', { app: { commandBarShortcut: 'cmd + shift + k' } }, (r: ReturnType<typeof loadSettingsRecord>) => r.app.commandBarShortcut, 'Ctrl+Shift+K'],
+    ['"none" lead time shows as the due reminder', { notifications: { defaultLeadTime: 'none' } }, (r: SettingsRecord): unknown => r.notifications.defaultLeadTime, 'due'],
+    ['a lead time in minutes becomes its option', { notifications: { defaultLeadTime: 1440 } }, (r: SettingsRecord): unknown => r.notifications.defaultLeadTime, '1day'],
+    ['an option name is kept', { notifications: { defaultLeadTime: 'today-18' } }, (r: SettingsRecord): unknown => r.notifications.defaultLeadTime, 'today-18'],
+    ['"clear" tone is read as ding', { notifications: { soundTone: 'clear' } }, (r: SettingsRecord): unknown => r.notifications.soundTone, 'ding'],
+    ['an unknown tone is the default', { notifications: { soundTone: 'bells' } }, (r: SettingsRecord): unknown => r.notifications.soundTone, 'default'],
+    ['sound follows the tone, not the stored flag', { notifications: { soundTone: 'silent', sound: true } }, (r: SettingsRecord): unknown => r.notifications.sound, false],
+    ['language is forced', { preferences: { language: 'en' } }, (r: SettingsRecord): unknown => r.preferences.language, 'zh_cn'],
+    ['time zone is forced', { preferences: { timezone: 'UTC' } }, (r: SettingsRecord): unknown => r.preferences.timezone, 'Asia/Shanghai'],
+    ['an 18:00–09:00 segment becomes 18:00–18:30', { preferences: { workHours: { days: ['1'], segments: [{ start: '18:00', end: '09:00' }] } } }, (r: SettingsRecord): unknown => r.preferences.workHours.segments, [{ start: '18:00', end: '18:30' }]],
+    ['bindings left by another account are dropped', { sync: { feishuConfigured: true, bindings: { feishu: { bound: true } } } }, (r: SettingsRecord): unknown => r.sync, { wechatSyncConfigured: false, feishuConfigured: false, bindings: {} }],
+    ['cache figures wait for the native side', { cache: { path: '/x', sizeBytes: 9, fileCount: 3, logEntryCount: 1 } }, (r: SettingsRecord): unknown => r.cache.fileCount, 0],
+    ['account fields are not trusted from the shared record', { nickname: 'other', avatarUrl: 'http://x/a.png', linkedWechat: true }, (r: SettingsRecord): unknown => [r.nickname, r.avatarUrl, r.linkedWechat], ['', '', false]],
+    ['the memory count is kept', { memory: { recordCount: 7 } }, (r: SettingsRecord): unknown => r.memory.recordCount, 7],
+    ['a stored shortcut is normalised', { app: { commandBarShortcut: 'cmd + shift + k' } }, (r: SettingsRecord): unknown => r.app.commandBarShortcut, 'Ctrl+Shift+K'],
   ])('%s', (_name, stored, pick, expected) => {
     expect(pick(loadSettingsRecord(stored, null))).toEqual(expected);
   });
@@ -68,13 +68,13 @@ describe('service settings', () => {
   });
 
   it.each([
-    ['no global_shortcut gives the default', { global_shortcut: null }, (r: ReturnType<typeof defaultSettings>) => r.app.commandBarShortcut, 'Ctrl+Alt+Space'],
-    ['a shortcut is normalised', { global_shortcut: 'option+shift+spacebar' }, (r: ReturnType<typeof defaultSettings>) => r.app.commandBarShortcut, 'Alt+Shift+Space'],
-    ['minutes become the lead option', { default_reminder_minutes: 30 }, (r: ReturnType<typeof defaultSettings>) => r.notifications.defaultLeadTime, '30min'],
-    ['silent tone turns sound off', { reminder_sound: 'silent' }, (r: ReturnType<typeof defaultSettings>) => [r.notifications.soundTone, r.notifications.sound], ['silent', false]],
-    ['both work-time fields replace the segments, days kept', { work_time_start: '10:00', work_time_end: '17:00' }, (r: ReturnType<typeof defaultSettings>) => r.preferences.workHours, { days: ['1', '2', '3', '4', '5'], segments: [{ start: '10:00', end: '17:00' }] }],
-    ['one work-time field alone changes nothing', { work_time_start: '10:00' }, (r: ReturnType<typeof defaultSettings>) => r.preferences.workHours.segments, [{ start: '09:00', end: '18:00' }]],
-    ['switches follow the service', { floating_card_enabled: false, auto_update_enabled: false }, (r: ReturnType<typeof defaultSettings>) => [r.app.floatingCards, r.app.autoUpdate], [false, false]],
+    ['no global_shortcut gives the default', { global_shortcut: null }, (r: SettingsRecord): unknown => r.app.commandBarShortcut, 'Ctrl+Alt+Space'],
+    ['a shortcut is normalised', { global_shortcut: 'option+shift+spacebar' }, (r: SettingsRecord): unknown => r.app.commandBarShortcut, 'Alt+Shift+Space'],
+    ['minutes become the lead option', { default_reminder_minutes: 30 }, (r: SettingsRecord): unknown => r.notifications.defaultLeadTime, '30min'],
+    ['silent tone turns sound off', { reminder_sound: 'silent' }, (r: SettingsRecord): unknown => [r.notifications.soundTone, r.notifications.sound], ['silent', false]],
+    ['both work-time fields replace the segments, days kept', { work_time_start: '10:00', work_time_end: '17:00' }, (r: SettingsRecord): unknown => r.preferences.workHours, { days: ['1', '2', '3', '4', '5'], segments: [{ start: '10:00', end: '17:00' }] }],
+    ['one work-time field alone changes nothing', { work_time_start: '10:00' }, (r: SettingsRecord): unknown => r.preferences.workHours.segments, [{ start: '09:00', end: '18:00' }]],
+    ['switches follow the service', { floating_card_enabled: false, auto_update_enabled: false }, (r: SettingsRecord): unknown => [r.app.floatingCards, r.app.autoUpdate], [false, false]],
   ])('%s', (_name, answer, pick, expected) => {
     expect(pick(applyServiceSettings(defaultSettings(), answer))).toEqual(expected);
   });

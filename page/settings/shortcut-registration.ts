@@ -22,6 +22,11 @@ export class ShortcutRegistration {
     return this.registered;
   }
 
+  /** Takes over a shortcut registered elsewhere (the start-up), so the next change releases it. */
+  adopt(shortcut: string): void {
+    if (this.registered === '') this.registered = normalizeShortcut(shortcut);
+  }
+
   /**
    * Makes `shortcut` (normalised; "" releases) the registered one. Rejects with the shell's text
    * when the new shortcut is refused; the old one then stays registered.

@@ -30,7 +30,7 @@ function clockOf(minutes: number): string {
 }
 
 function minutesOf(clock: string): number {
-  const [hours, minutes] = clock.split(':').map(Number);
+  const [hours = 0, minutes = 0] = clock.split(':').map(Number);
   return hours * 60 + minutes;
 }
 
@@ -100,6 +100,7 @@ export function nextSegment(segments: readonly WorkSegment[]): WorkSegment {
 
 /** The service's two work-time fields: the first segment's start and the last segment's end. */
 export function workTimeRange(hours: WorkHours): { start: string; end: string } {
-  const segments = hours.segments.length > 0 ? hours.segments : [{ start: DEFAULT_WORK_START, end: DEFAULT_WORK_END }];
-  return { start: segments[0].start, end: segments[segments.length - 1].end };
+  const first = hours.segments[0];
+  const last = hours.segments[hours.segments.length - 1];
+  return { start: first?.start ?? DEFAULT_WORK_START, end: last?.end ?? DEFAULT_WORK_END };
 }
