@@ -32,6 +32,8 @@ export interface AppOptions {
   sender?: CodeSender;
   /** Overrides the WeChat provider chosen from the configuration. */
   wechatProvider?: WechatProvider;
+  /** How often sockets of expired sessions are looked for and closed (15 s by default). */
+  socketSweepMs?: number;
 }
 
 export const BODY_LIMIT_BYTES = 1024 * 1024;
@@ -98,8 +100,11 @@ export async function createApp(options: AppOptions): Promise<{ app: FastifyInst
     { prefix: "/api/v1" },
   );
   const stopPruning = schedulePruning(db, clock, app.log);
+  const expirySweep = setInterval(() => hub.closeExpired(clock()), options.socketSweepMs ?? 15_000);
+  expirySweep.unref();
   app.addHook("preClose", async () => hub.closeAll());
   app.addHook("onClose", async () => {
+    clearInterval(expirySweep);
     stopPruning();
     await db.destroy();
   });

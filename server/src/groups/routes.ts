@@ -4,7 +4,8 @@ import type { AppContext } from "../context.js";
 import type { Executor } from "../db/database.js";
 import type { TodoGroupRow } from "../db/schema.js";
 import { signedIn } from "../http/auth.js";
-import { badRequest, conflict, notFound, ok } from "../http/envelope.js";
+import { conflict, notFound, ok } from "../http/envelope.js";
+import { requiredText } from "../http/text.js";
 import { offsetOf, pageOf, pagingProperties, type PagingQuery } from "../http/paging.js";
 import { ORDER_STEP } from "../ordering.js";
 
@@ -27,11 +28,7 @@ const nameBody = {
 } as const;
 const idParams = { type: "object", properties: { id: { type: "string", maxLength: 64 } } } as const;
 
-function cleanName(name: string): string {
-  const trimmed = name.trim();
-  if (trimmed.length === 0) throw badRequest("INVALID_REQUEST", "name must not be blank");
-  return trimmed;
-}
+const cleanName = (name: string) => requiredText(name, "name");
 
 async function ownGroup(db: Executor, userId: string, id: string): Promise<TodoGroupRow> {
   const group = await db

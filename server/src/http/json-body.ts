@@ -26,15 +26,35 @@ export function jsonDepthExceeds(text: string, limit: number): boolean {
   return false;
 }
 
-/** Reads a JSON request body: blank is no body, nesting beyond the limit and broken text are refused. */
+// A lone surrogate has no UTF-8 form (storing it would silently change it into U+FFFD), and
+// PostgreSQL text cannot hold NUL; both can only arrive as \u escapes.
+const UNSTORABLE = /[\u0000\p{Cs}]/u;
+
+/** Whether any string in the value, keys included, holds a character no column can keep as sent. */
+function holdsUnstorableText(value: unknown): boolean {
+  if (typeof value === "string") return UNSTORABLE.test(value);
+  if (typeof value !== "object" || value === null) return false;
+  if (Array.isArray(value)) return value.some(holdsUnstorableText);
+  return Object.entries(value).some(([key, item]) => UNSTORABLE.test(key) || holdsUnstorableText(item));
+}
+
+/**
+ * Reads a JSON request body: blank is no body; nesting beyond the limit, broken text, NUL and
+ * lone surrogates are refused. The depth check comes first, so the walk below stays shallow.
+ */
 export function parseJsonBody(text: string): unknown {
   if (text.trim().length === 0) return undefined;
   if (jsonDepthExceeds(text, MAX_JSON_DEPTH)) {
     throw new ServiceError(400, "INVALID_REQUEST", `body nests deeper than ${MAX_JSON_DEPTH} levels`);
   }
+  let value: unknown;
   try {
-    return JSON.parse(text);
+    value = JSON.parse(text);
   } catch {
     throw new ServiceError(400, "INVALID_REQUEST", "body is not valid JSON");
   }
+  if (holdsUnstorableText(value)) {
+    throw new ServiceError(400, "INVALID_REQUEST", "body holds a NUL character or a lone surrogate");
+  }
+  return value;
 }

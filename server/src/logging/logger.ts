@@ -4,11 +4,37 @@ import type { ServerMode } from "../config.js";
 import type { LogSettings } from "./settings.js";
 import { prettyStream, type RequestLineFields } from "./pretty.js";
 
-/** Request URLs are logged without the socket token, the WeChat login states and OAuth codes. */
+const SECRET_QUERY_KEYS = new Set(["token", "state", "code"]);
+
+function decoded(text: string): string {
+  try {
+    return decodeURIComponent(text.replace(/\+/g, " "));
+  } catch {
+    return text;
+  }
+}
+
+/**
+ * Request URLs are logged without the socket token, the WeChat login states and OAuth codes.
+ * Keys and paths are decoded before they are matched, as the router decodes them, so
+ * "%74oken=" is masked like "token=".
+ */
 export function maskedUrl(url: string): string {
-  return url
-    .replace(/([?&](?:token|state|code)=)[^&]*/gi, "$1***")
-    .replace(/(\/wechat\/(?:login-sessions|dev-authorize)\/)[^/?]+/g, "$1***");
+  const mark = url.indexOf("?");
+  const path = mark < 0 ? url : url.slice(0, mark);
+  const maskedPath = /\/wechat\/(?:login-sessions|dev-authorize)\//i.test(decoded(path))
+    ? decoded(path).replace(/(\/wechat\/(?:login-sessions|dev-authorize)\/)[^/?]+/gi, "$1***")
+    : path;
+  if (mark < 0) return maskedPath;
+  const query = url
+    .slice(mark + 1)
+    .split("&")
+    .map((pair) => {
+      const equals = pair.indexOf("=");
+      const key = equals < 0 ? pair : pair.slice(0, equals);
+      return SECRET_QUERY_KEYS.has(decoded(key).trim().toLowerCase()) ? `${key}=***` : pair;
+    });
+  return `${maskedPath}?${query.join("&")}`;
 }
 
 /**

@@ -4,7 +4,8 @@ import type { FastifyInstance } from "fastify";
 import type { AppContext } from "../context.js";
 import type { MemoRow } from "../db/schema.js";
 import { signedIn } from "../http/auth.js";
-import { badRequest, notFound, ok } from "../http/envelope.js";
+import { notFound, ok } from "../http/envelope.js";
+import { requiredText } from "../http/text.js";
 import { offsetOf, pageOf, pagingProperties, type PagingQuery } from "../http/paging.js";
 
 export const MEMO_SOURCE_KEYS = ["manual", "ai", "wechat", "feishu", "dingtalk", "wecom", "browser", "notion", "other"] as const;
@@ -38,11 +39,7 @@ function containsPattern(text: string): string {
   return `%${text.toLowerCase().replace(/[\\%_]/g, (char) => `\\${char}`)}%`;
 }
 
-function cleanTitle(title: string): string {
-  const trimmed = title.trim();
-  if (trimmed.length === 0) throw badRequest("INVALID_REQUEST", "title must not be blank");
-  return trimmed;
-}
+const cleanTitle = (title: string) => requiredText(title, "title");
 
 export function registerMemoRoutes(api: FastifyInstance, ctx: AppContext): void {
   api.get<{ Querystring: MemoQuery }>(

@@ -72,7 +72,7 @@ export function registerNotificationRoutes(api: FastifyInstance, ctx: AppContext
     },
     (socket, request) => {
       const { user, session } = signedIn(request);
-      ctx.hub.add(user.id, session.id, socket);
+      ctx.hub.add(user.id, session, socket);
       // Incoming messages carry nothing the service needs; the socket only pushes.
       socket.on("message", () => undefined);
       socket.send(

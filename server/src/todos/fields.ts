@@ -2,6 +2,7 @@ import crypto from "node:crypto";
 import type { Executor } from "../db/database.js";
 import type { TodoRow } from "../db/schema.js";
 import { badRequest, notFound } from "../http/envelope.js";
+import { requiredText } from "../http/text.js";
 import { normaliseRepeatRule } from "./repeat/rule.js";
 
 export const PRIORITIES = ["urgent", "high", "medium", "low"] as const;
@@ -89,9 +90,7 @@ function ruleAnchor(start: number | null, due: number | null, createdAt: number)
 export function rowChanges(fields: TodoFields, current: Pick<TodoRow, "start_at" | "due_at" | "created_at">): RowChanges {
   const changes: RowChanges = {};
   if (fields.name !== undefined) {
-    const name = fields.name.trim();
-    if (name.length === 0) throw badRequest("INVALID_REQUEST", "name must not be blank");
-    changes.name = name;
+    changes.name = requiredText(fields.name, "name");
   }
   if (fields.description !== undefined) changes.description = fields.description;
   if (fields.raw_input !== undefined) changes.raw_input = fields.raw_input;

@@ -4,6 +4,7 @@ import type { AppContext } from "../context.js";
 import type { TodoRow } from "../db/schema.js";
 import { signedIn } from "../http/auth.js";
 import { forbidden, notFound, ok } from "../http/envelope.js";
+import { optionalText } from "../http/text.js";
 import { ORDER_STEP } from "../ordering.js";
 import { loadTodo } from "./access.js";
 import { announceParticipantChanges, announceUpdate } from "./announce.js";
@@ -78,7 +79,7 @@ export function registerTodoRoutes(api: FastifyInstance, ctx: AppContext): void 
         await trx.insertInto("todos").values(row).execute();
         let position = 0;
         for (const subtask of body.subtasks ?? []) {
-          const name = subtask.name.trim();
+          const name = optionalText(subtask.name);
           if (name) await trx.insertInto("todo_subtasks").values(newSubtask(row.id, name, ++position * ORDER_STEP, now, subtask.completed)).execute();
         }
         await replaceParticipants(trx, row.id, participants, now);

@@ -3,7 +3,8 @@ import type { AppContext } from "../context.js";
 import type { Executor } from "../db/database.js";
 import type { TodoSubtaskRow } from "../db/schema.js";
 import { signedIn } from "../http/auth.js";
-import { badRequest, notFound, ok } from "../http/envelope.js";
+import { notFound, ok } from "../http/envelope.js";
+import { requiredText } from "../http/text.js";
 import { ORDER_STEP, placeAt, targetIndex } from "../ordering.js";
 import { loadTodo } from "./access.js";
 import { announceUpdate } from "./announce.js";
@@ -21,11 +22,7 @@ const changeBody = {
   properties: { name: { type: "string", maxLength: 500 }, completed: { type: "boolean" } },
 } as const;
 
-function cleanName(name: string): string {
-  const trimmed = name.trim();
-  if (trimmed.length === 0) throw badRequest("INVALID_REQUEST", "name must not be blank");
-  return trimmed;
-}
+const cleanName = (name: string) => requiredText(name, "name");
 
 async function loadSubtask(db: Executor, todoId: string, subtaskId: string): Promise<TodoSubtaskRow> {
   const subtask = await db

@@ -1,6 +1,7 @@
 import crypto from "node:crypto";
 import type { Executor } from "../db/database.js";
 import type { TodoSubtaskRow } from "../db/schema.js";
+import { optionalText } from "../http/text.js";
 import { ORDER_STEP } from "../ordering.js";
 import type { SubtaskInput } from "./fields.js";
 
@@ -29,9 +30,8 @@ export function newSubtask(todoId: string, name: string, sortOrder: number, now:
   };
 }
 
-function cleanName(name: string): string {
-  return name.trim();
-}
+/** Blank entries, invisible characters only included, are dropped from a list. */
+const cleanName = optionalText;
 
 /**
  * Makes the to-do's subtasks exactly the given list, in its order: entries whose id is one of

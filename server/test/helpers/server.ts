@@ -35,6 +35,8 @@ export interface StartOptions {
   /** Changes to the development configuration (for example production mode). */
   config?: Partial<ServerConfig>;
   wechatProvider?: WechatProvider;
+  /** How often the service closes the sockets of expired sessions. */
+  socketSweepMs?: number;
 }
 
 /**
@@ -74,6 +76,7 @@ export async function startServer(options: StartOptions = {}): Promise<TestServe
     logStream,
     sender: options.sender,
     wechatProvider: options.wechatProvider,
+    socketSweepMs: options.socketSweepMs,
   });
   await app.listen({ host: "127.0.0.1", port: 0 });
   const address = app.server.address();
