@@ -19,5 +19,6 @@ export function parseActionLinkToken(text: string): string | null {
   } catch {
     return null;
   }
-  return token === '' ? null : token;
+  // Only a well-formed token travels on to the route and the service.
+  return TOKEN_PATTERN.test(token) ? token : null;
 }
