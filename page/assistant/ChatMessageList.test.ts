@@ -32,7 +32,7 @@ describe('the conversation', () => {
     await reply.findAll('[data-action="quick-reply"]')[2]!.trigger('click');
     expect(wrapper.emitted('regenerate')).toEqual([[messages[1]]]);
     expect(wrapper.emitted('copy')).toEqual([[messages[1]]]);
-    expect(wrapper.emitted('quick-reply')).toEqual([['三', 3]]);
+    expect(wrapper.emitted('quick-reply')).toEqual([[messages[1], '三', 3]]);
   });
 
   test('the greeting before any question offers no regenerate, a reply to a question does', () => {

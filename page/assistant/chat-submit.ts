@@ -5,8 +5,9 @@ import type { DraftTask } from '../tasks/workspace-store';
 import { mergeOperations } from './chat-drafts';
 import { makeMessage, type ChatMessage } from './chat-records';
 import type { ChatTabs } from './chat-tabs';
+import type { AppliedTaskEntry } from './forced-inputs';
 import type { ChatMemoResult } from './memo-from-chat';
-import { parseAiResponse, type PrimaryIntent, type WorkflowRequest, type WorkflowResult } from './pipeline';
+import { parseAiResponse, type PrimaryIntent, type WorkflowRequest, type WorkflowResult, type WorkflowTrace } from './pipeline';
 import { PROTOCOL_TAGS, stripProtocolMarkup } from './rules/markup';
 
 export const STREAMING_TEXTS: Record<PrimaryIntent | 'unknown', string> = {
@@ -72,6 +73,12 @@ export interface ChatSubmitDeps {
   createMemo: (sentence: string, token: string | null, userId: string | null) => Promise<ChatMemoResult>;
   /** Runs a paint before the next frame; the streamed text is painted at most once per frame. */
   schedulePaint?: (paint: () => void) => void;
+  /** Saves the workspace now (a save point). */
+  saveNow?: () => void;
+  /** Holds the workspace's saves until the answer releases them (and saves what waited). */
+  holdSaves?: () => () => void;
+  /** Hears what happened in a run, for usage reports and the trace. */
+  report?: (event: ChatRunEvent) => void;
   newSessionId?: () => string;
   now?: () => Date;
 }
@@ -79,7 +86,36 @@ export interface ChatSubmitDeps {
 export interface SubmitOptions {
   displayInput?: string;
   forcedIntent?: PrimaryIntent;
+  /** The quick reply the input came from, by position (1…3). */
   selectedSuggestionId?: number;
+  /** The cards just applied, when the run checks them. */
+  traceAppliedTargets?: readonly AppliedTaskEntry[];
+}
+
+/** What a run tells its reporter, in order: sent, then drafts (when any changed), then finished or failed. */
+export type ChatRunEvent =
+  | { kind: 'sent'; sessionId: string; messageId: string; messageIndex: number; isFirstMessage: boolean }
+  | {
+      kind: 'drafts';
+      draftIds: string[];
+      created: number;
+      updated: number;
+      deleted: number;
+      isFirstDraft: boolean;
+      /** The first of them, when the run split a task into subtasks. */
+      split: DraftTask | null;
+    }
+  | (RunFacts & { kind: 'finished'; result: WorkflowResult; replyText: string; quickReplies: string[] })
+  | (RunFacts & { kind: 'failed'; intent: PrimaryIntent | null; error: string; failureText: string; trace: WorkflowTrace | null });
+
+interface RunFacts {
+  sessionId: string;
+  messageId: string;
+  input: string;
+  displayInput: string;
+  selectedSuggestionId: number | null;
+  appliedTargets: readonly AppliedTaskEntry[];
+  startedAt: number;
 }
 
 export interface SubmitOutcome {
@@ -115,14 +151,30 @@ export class ChatSubmitter {
     if (!input || store.loading) return null;
 
     const tabId = tabs.activeId;
+    const report = this.deps.report ?? (() => undefined);
     const history = store.messages.map((message) => ({ role: message.role, content: message.content }));
+    const isFirstMessage = !store.messages.some((message) => message.role === 'user');
+    const draftsBefore = store.pendingTasks;
     const user = makeMessage('user', options.displayInput?.trim() || input);
     const reply = makeMessage('assistant', '', { streaming: true, quickReplies: [] });
     store.messages.push(user, reply);
     if (!store.traceSessionId) store.traceSessionId = (this.deps.newSessionId ?? (() => crypto.randomUUID()))();
+    const facts: RunFacts = {
+      sessionId: store.traceSessionId,
+      messageId: reply.id,
+      input,
+      displayInput: user.content,
+      selectedSuggestionId: options.selectedSuggestionId ?? null,
+      appliedTargets: options.traceAppliedTargets ?? [],
+      startedAt: Date.now(),
+    };
+    report({ kind: 'sent', sessionId: facts.sessionId, messageId: user.id, messageIndex: store.messages.length - 2, isFirstMessage });
     store.promptText = '';
     store.loading = true;
     tabs.setState(tabId, 'running');
+    // The question is saved now; the streamed text only with the answer (or the failure).
+    this.deps.saveNow?.();
+    const releaseSaves = this.deps.holdSaves?.() ?? (() => undefined);
 
     let intent: PrimaryIntent | null = options.forcedIntent ?? null;
     let streamed = '';
@@ -138,6 +190,7 @@ export class ChatSubmitter {
       (this.deps.schedulePaint ?? defaultPaint)(paint);
     };
 
+    let finished: ChatRunEvent;
     try {
       const result = await this.deps.runWorkflow({
         input,
@@ -167,24 +220,49 @@ export class ChatSubmitter {
       if (operations.length > 0) {
         const merged = mergeOperations(store.pendingTasks, operations, store.tasks, user.content);
         store.pendingTasks = merged.drafts;
-        if (merged.created + merged.updated + merged.deleted > 0) store.drawerCollapsed = false;
+        if (merged.created + merged.updated + merged.deleted > 0) {
+          store.drawerCollapsed = false;
+          const known = new Set(draftsBefore.map((draft) => draft.id));
+          const reported = merged.drafts.filter((draft) => draft.selected || draft.pendingAction !== 'create' || !known.has(draft.id));
+          report({
+            kind: 'drafts',
+            draftIds: reported.map((draft) => draft.id),
+            created: merged.created,
+            updated: merged.updated,
+            deleted: merged.deleted,
+            isFirstDraft: draftsBefore.length === 0,
+            split: result.trace?.todoIntent === 'decompose' ? (reported[0] ?? null) : null,
+          });
+        }
       }
       this.finish(tabId, reply.id, { content, quickReplies: parsed.quickReplies });
       tabs.setState(tabId, 'complete');
-      return { ok: true, intent, tabId };
+      finished = { ...facts, kind: 'finished', result: { ...result, intent }, replyText: content, quickReplies: parsed.quickReplies };
     } catch (error) {
       const message = error instanceof Error ? error.message : String(error);
       const failedIntent = (error as { intent?: PrimaryIntent | null }).intent ?? intent;
-      this.finish(tabId, reply.id, { content: failureText(failedIntent, message), quickReplies: [] });
+      const shown = failureText(failedIntent, message);
+      this.finish(tabId, reply.id, { content: shown, quickReplies: [] });
       tabs.setState(tabId, 'failed');
-      return { ok: false, intent: failedIntent, tabId };
-    } finally {
-      if (store.taskCardsUpdating) {
-        store.taskCardsUpdating = false;
-        store.taskCardsUpdatedNonce += 1;
-      }
-      store.loading = false;
+      const trace = (error as { trace?: WorkflowTrace }).trace ?? null;
+      finished = { ...facts, kind: 'failed', intent: failedIntent, error: message, failureText: shown, trace };
     }
+    this.endRun(releaseSaves);
+    report(finished);
+    return finished.kind === 'finished'
+      ? { ok: true, intent: finished.result.intent, tabId }
+      : { ok: false, intent: finished.intent, tabId };
+  }
+
+  /** Ends the updating state and the busy flag, then saves (the run's last save point). */
+  private endRun(releaseSaves: () => void): void {
+    const { store } = this.deps;
+    if (store.taskCardsUpdating) {
+      store.taskCardsUpdating = false;
+      store.taskCardsUpdatedNonce += 1;
+    }
+    store.loading = false;
+    releaseSaves();
   }
 
   /**

@@ -17,7 +17,7 @@ describe('choosing a page tab', () => {
     ['today needs a signed-in user', { signedIn: false }, 'today', { kind: 'refused', toast: '请先登录后再打开今日任务和备忘录' }],
     ['memo needs a signed-in user', { signedIn: false }, 'memo', { kind: 'refused', toast: '请先登录后再打开今日任务和备忘录' }],
     ['friends reloads the friend data', {}, 'friends', { kind: 'open', panel: 'friends', toast: '已打开好友', reloadFriends: true }],
-    ['the board loads its data', {}, 'task-board', { kind: 'open', panel: 'task-board', toast: '已进入任务看板', loadBoard: true }],
+    ['the board loads its data', {}, 'task-board', { kind: 'open', panel: 'task-board', toast: '已进入任务看板' }],
     ['settings is a full page', {}, 'settings', { kind: 'open', panel: 'settings', toast: '已进入账号与设置' }],
     ['the cards from another panel', { panel: 'today' }, 'cards', { kind: 'open', panel: 'cards', toast: '已打开任务卡片' }],
     ['the cards again while folded', { drawerCollapsed: true }, 'cards', { kind: 'open', panel: 'cards', toast: '已打开任务卡片' }],

@@ -44,8 +44,6 @@ export type PageTabOutcome =
       kind: 'open';
       panel: HomePanel;
       toast: string;
-      /** The task board's data is loaded again before it shows. */
-      loadBoard?: true;
       /** The friend list and requests are loaded again. */
       reloadFriends?: true;
     };
@@ -68,7 +66,8 @@ export function choosePageTab(state: PageTabState, tab: HomePanel): PageTabOutco
     case 'friends':
       return { kind: 'open', panel: 'friends', toast: '已打开好友', reloadFriends: true };
     case 'task-board':
-      return { kind: 'open', panel: 'task-board', toast: `已进入${label}`, loadBoard: true };
+      // The board loads its data itself when it opens.
+      return { kind: 'open', panel: 'task-board', toast: `已进入${label}` };
     case 'settings':
       return { kind: 'open', panel: 'settings', toast: `已进入${label}` };
   }
