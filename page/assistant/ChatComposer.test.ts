@@ -33,4 +33,24 @@ describe('the composer', () => {
     await wrapper.setProps({ modelValue: '  ' });
     expect(send.attributes('disabled')).toBe('');
   });
+
+  test('three attachment chips, the rest behind "+{n}" in 更多附件; removing and 加入备忘录 go to the workspace', async () => {
+    const attachments = ['a.txt', 'b.txt', 'c.txt', 'd.txt', 'e.txt'].map((name, index) => ({ id: `attachment_${index}`, name, size: '1 KB', status: '待 Quorvel 解析' }));
+    const wrapper = mount(ChatComposer, { props: { modelValue: '', busy: false, attachments } });
+    expect(wrapper.findAll('[data-attachment-chip]').map((chip) => chip.text())).toEqual(['a.txt1 KB · 待 Quorvel 解析', 'b.txt1 KB · 待 Quorvel 解析', 'c.txt1 KB · 待 Quorvel 解析']);
+    const more = wrapper.get('button[aria-label="更多附件"]');
+    expect(more.text()).toBe('+2');
+    await more.trigger('click');
+    expect(wrapper.get('[role="dialog"][aria-label="更多附件"]').text()).toContain('e.txt');
+    await wrapper.get('[aria-label="移除e.txt"]').trigger('click');
+    await wrapper.get('[data-action="add-memo"]').trigger('click');
+    expect(wrapper.emitted('remove-attachment')).toEqual([['attachment_4']]);
+    expect(wrapper.emitted('add-memo')).toHaveLength(1);
+
+    const input = wrapper.get('[data-attachment-input]');
+    const files = [new File(['x'], '周报.docx'), new File(['yy'], '图.png')];
+    Object.defineProperty(input.element, 'files', { value: files });
+    await input.trigger('change');
+    expect(wrapper.emitted('add-files')).toEqual([[[{ name: '周报.docx', size: 1 }, { name: '图.png', size: 2 }]]]);
+  });
 });
