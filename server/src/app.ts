@@ -18,6 +18,8 @@ import { validatorCompiler } from "./http/validation.js";
 import { loggerOptions } from "./logging/logger.js";
 import { SocketHub } from "./notifications/hub.js";
 import { Notifier } from "./notifications/notifier.js";
+import { RateCounters } from "./limits/counters.js";
+import { DEFAULT_LIMITS, type TrustProxy } from "./limits/settings.js";
 import { schedulePruning } from "./maintenance.js";
 import { registerRoutes } from "./routes.js";
 import { WechatLogins } from "./wechat/login-sessions.js";
@@ -44,12 +46,21 @@ function chooseWechatProvider(config: ServerConfig): WechatProvider {
   return config.wechat ? new WechatOpenPlatform(config.wechat) : new DevelopmentWechat();
 }
 
+/** A number of hops trusts that many proxies nearest the service, as a list trusts the proxies it names. */
+function trustProxyOption(trust: TrustProxy): boolean | string[] | ((address: string, hop: number) => boolean) {
+  if (typeof trust === "number") return (_address, hop) => hop < trust;
+  return trust;
+}
+
 export async function createApp(options: AppOptions): Promise<{ app: FastifyInstance; ctx: AppContext }> {
   const { config } = options;
   checkProductionSafety(config);
   const clock = options.clock ?? systemClock;
+  const limits = config.limits ?? DEFAULT_LIMITS;
   const app = Fastify({
     bodyLimit: BODY_LIMIT_BYTES,
+    // X-Forwarded-For names the caller only when a proxy the operator trusts put it there.
+    trustProxy: trustProxyOption(limits.trustProxy),
     ...loggerOptions(config.log ?? { format: "json", level: "info" }, config.mode, options.logStream),
   });
   app.setValidatorCompiler(validatorCompiler);
@@ -83,10 +94,15 @@ export async function createApp(options: AppOptions): Promise<{ app: FastifyInst
     clock,
     log: app.log,
     sessions,
-    codes: new VerificationCodes(db, sender, clock, config.testCode),
+    codes: new VerificationCodes(db, sender, clock, config.testCode, {
+      perAddressDaily: limits.codesPerAddressDaily,
+      dialect: config.database.kind,
+    }),
     hub,
     notifier: new Notifier(db, hub, clock),
     wechat: { logins: new WechatLogins(db, clock, sessions), provider: wechatProvider },
+    counters: new RateCounters(db),
+    limits,
   };
 
   app.decorateRequest("auth", null);
@@ -99,7 +115,7 @@ export async function createApp(options: AppOptions): Promise<{ app: FastifyInst
     },
     { prefix: "/api/v1" },
   );
-  const stopPruning = schedulePruning(db, clock, app.log);
+  const stopPruning = schedulePruning(db, clock, app.log, limits);
   const expirySweep = setInterval(() => hub.closeExpired(clock()), options.socketSweepMs ?? 15_000);
   expirySweep.unref();
   app.addHook("preClose", async () => hub.closeAll());

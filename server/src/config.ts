@@ -1,6 +1,7 @@
 import fs from "node:fs";
 import os from "node:os";
 import path from "node:path";
+import { loadLimits, type LimitsConfig } from "./limits/settings.js";
 import { loadLogSettings, type LogSettings } from "./logging/settings.js";
 import type { WechatAppConfig } from "./wechat/provider.js";
 
@@ -29,6 +30,8 @@ export interface ServerConfig {
   demo?: boolean;
   /** The assistant's model and per-user limits; absent means the offline responder with default limits. */
   ai?: AiConfig;
+  /** Bounds of open routes and sign-in, analytics retention, trusted proxies; absent means the defaults. */
+  limits?: LimitsConfig;
 }
 
 /** An OpenAI-compatible chat-completion endpoint the service forwards to with its own key. */
@@ -116,6 +119,7 @@ export function loadConfig(env: NodeJS.ProcessEnv = process.env): ServerConfig {
     log: loadLogSettings(env, mode, process.stdout.isTTY === true),
     demo: demoText === "1",
     ai: loadAiConfig(env),
+    limits: loadLimits(env),
   };
   checkProductionSafety(config);
   return config;

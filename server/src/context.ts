@@ -4,6 +4,8 @@ import type { VerificationCodes } from "./accounts/verification.js";
 import type { Clock } from "./clock.js";
 import type { ServerConfig } from "./config.js";
 import type { Database } from "./db/database.js";
+import type { RateCounters } from "./limits/counters.js";
+import type { LimitsConfig } from "./limits/settings.js";
 import type { SocketHub } from "./notifications/hub.js";
 import type { Notifier } from "./notifications/notifier.js";
 import type { WechatLogins } from "./wechat/login-sessions.js";
@@ -20,4 +22,7 @@ export interface AppContext {
   hub: SocketHub;
   notifier: Notifier;
   wechat: { logins: WechatLogins; provider: WechatProvider };
+  /** Per-window call counts kept in the database, and the bounds they are checked against. */
+  counters: RateCounters;
+  limits: LimitsConfig;
 }

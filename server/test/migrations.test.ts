@@ -47,7 +47,7 @@ test("migrations apply in order, once, and an older database is brought up to da
   const db = openDatabase({ kind: "sqlite", file: path.join(folder, "db.sqlite") });
   try {
     const all = readMigrations();
-    const versions = ["0001_initial", "0002_todo_nudges", "0003_wechat_sign_in", "0004_ai_limits", "0005_friends", "0006_account_settings"];
+    const versions = ["0001_initial", "0002_todo_nudges", "0003_wechat_sign_in", "0004_ai_limits", "0005_friends", "0006_account_settings", "0007_rate_limits"];
     assert.deepEqual(all.map((migration) => migration.version), versions);
     assert.deepEqual(await migrate(db, all.slice(0, 1)), ["0001_initial"]);
     assert.deepEqual(await migrate(db, all), versions.slice(1));

@@ -31,6 +31,7 @@ export function registerAccountRoutes(api: FastifyInstance, ctx: AppContext): vo
         agreedTerms: request.body.agreed_terms,
         scene,
         deviceId,
+        address: request.ip,
       });
       return ok(answer);
     },

@@ -1,6 +1,8 @@
 import crypto from "node:crypto";
 import type { Clock } from "../clock.js";
 import type { Database } from "../db/database.js";
+import { lockNames } from "../db/locks.js";
+import type { Executor } from "../db/database.js";
 import { badRequest, ServiceError, tooManyRequests } from "../http/envelope.js";
 import { hashSecret, randomSixDigits, sameHash } from "./secrets.js";
 import type { CodeSender } from "./sender.js";
@@ -29,6 +31,14 @@ export interface SendRequest {
   agreedTerms: unknown;
   scene: CodeScene;
   deviceId: string;
+  /** The caller's network address: the daily bound a client cannot choose, unlike its device id. */
+  address: string;
+}
+
+export interface CodeLimits {
+  perAddressDaily: number;
+  /** Which engine holds the codes: PostgreSQL needs locks to keep the limits across processes. */
+  dialect: "postgres" | "sqlite";
 }
 
 export class VerificationCodes {
@@ -38,14 +48,48 @@ export class VerificationCodes {
     private readonly clock: Clock,
     /** When set every issued code is this value; only ever configured outside production. */
     private readonly fixedCode: string | null,
+    private readonly limits: CodeLimits,
   ) {}
 
   async send(request: SendRequest): Promise<{ cooldown_seconds: number }> {
     const phone = checkPhone(request.phone);
     if (request.agreedTerms !== true) throw badRequest("TERMS_NOT_ACCEPTED");
     const now = this.clock();
+    const code = this.fixedCode ?? randomSixDigits();
+    const id = crypto.randomUUID();
+    // The checks and the new code's row are one step under locks of the phone, the device and the
+    // address, so requests spread over several service processes cannot each take the last code.
+    await this.db.transaction().execute(async (trx) => {
+      await lockNames(trx, [`code:phone:${phone}`, `code:device:${request.deviceId}`, `code:address:${request.address}`], this.limits.dialect);
+      await this.checkLimits(trx, phone, request, now);
+      await trx
+        .insertInto("verification_codes")
+        .values({
+          id,
+          phone,
+          scene: request.scene,
+          device_id: request.deviceId,
+          client_address: request.address,
+          code_hash: hashSecret(code, id),
+          created_at: now,
+          expires_at: now + CODE_RULES.lifetimeSeconds,
+          failed_attempts: 0,
+          consumed_at: null,
+        })
+        .execute();
+    });
+    try {
+      await this.sender.send({ phone, code, scene: request.scene });
+    } catch (error) {
+      // An undelivered code must not hold the cool-down or count against the limit.
+      await this.db.deleteFrom("verification_codes").where("id", "=", id).execute();
+      throw new ServiceError(502, "INTERNAL", "verification code could not be delivered", { cause: error });
+    }
+    return { cooldown_seconds: CODE_RULES.cooldownSeconds };
+  }
 
-    const latest = await this.db
+  private async checkLimits(db: Executor, phone: string, request: SendRequest, now: number): Promise<void> {
+    const latest = await db
       .selectFrom("verification_codes")
       .select("created_at")
       .where("phone", "=", phone)
@@ -56,37 +100,15 @@ export class VerificationCodes {
     if (latest && now - latest.created_at < CODE_RULES.cooldownSeconds) {
       throw tooManyRequests("VERIFICATION_CODE_SEND_COOLDOWN");
     }
-    if ((await this.countSince("phone", phone, now - DAY)) >= CODE_RULES.dailyLimitPerPhone) {
+    if ((await this.countSince(db, "phone", phone, now - DAY)) >= CODE_RULES.dailyLimitPerPhone) {
       throw tooManyRequests("VERIFICATION_CODE_SEND_LIMIT_EXCEEDED");
     }
-    if ((await this.countSince("device_id", request.deviceId, now - DAY)) >= CODE_RULES.dailyLimitPerDevice) {
+    if ((await this.countSince(db, "device_id", request.deviceId, now - DAY)) >= CODE_RULES.dailyLimitPerDevice) {
       throw tooManyRequests("RISK_LIMITED");
     }
-
-    const code = this.fixedCode ?? randomSixDigits();
-    const id = crypto.randomUUID();
-    await this.db
-      .insertInto("verification_codes")
-      .values({
-        id,
-        phone,
-        scene: request.scene,
-        device_id: request.deviceId,
-        code_hash: hashSecret(code, id),
-        created_at: now,
-        expires_at: now + CODE_RULES.lifetimeSeconds,
-        failed_attempts: 0,
-        consumed_at: null,
-      })
-      .execute();
-    try {
-      await this.sender.send({ phone, code, scene: request.scene });
-    } catch (error) {
-      // An undelivered code must not hold the cool-down or count against the limit.
-      await this.db.deleteFrom("verification_codes").where("id", "=", id).execute();
-      throw new ServiceError(502, "INTERNAL", "verification code could not be delivered", { cause: error });
+    if ((await this.countSince(db, "client_address", request.address, now - DAY)) >= this.limits.perAddressDaily) {
+      throw tooManyRequests("RISK_LIMITED");
     }
-    return { cooldown_seconds: CODE_RULES.cooldownSeconds };
   }
 
   /** Checks the code of the phone's newest request in the scene and uses it up. */
@@ -128,8 +150,8 @@ export class VerificationCodes {
     return phone;
   }
 
-  private async countSince(column: "phone" | "device_id", value: string, since: number): Promise<number> {
-    const row = await this.db
+  private async countSince(db: Executor, column: "phone" | "device_id" | "client_address", value: string, since: number): Promise<number> {
+    const row = await db
       .selectFrom("verification_codes")
       .select((eb) => eb.fn.countAll<number>().as("count"))
       .where(column, "=", value)

@@ -35,6 +35,8 @@ export interface VerificationCodeRow {
   phone: string;
   scene: string;
   device_id: string;
+  /** Null for codes asked before addresses were recorded. */
+  client_address: string | null;
   code_hash: string;
   created_at: number;
   expires_at: number;

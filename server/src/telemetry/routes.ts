@@ -5,6 +5,9 @@ import { signedIn, type RouteConfig } from "../http/auth.js";
 import { ok } from "../http/envelope.js";
 
 const open: RouteConfig = { access: "open" };
+const MINUTE = 60;
+/** An analytics record is a name and a few properties; the cap keeps a flood from filling the disk fast. */
+export const EVENT_BODY_LIMIT_BYTES = 16 * 1024;
 
 function sessionIdOr(given: unknown, prefix: string): string {
   return typeof given === "string" && given.trim() ? given.trim() : `${prefix}${crypto.randomUUID()}`;
@@ -16,7 +19,7 @@ export function registerTelemetryRoutes(api: FastifyInstance, ctx: AppContext): 
     "/events",
     {
       config: open,
-      bodyLimit: 64 * 1024,
+      bodyLimit: EVENT_BODY_LIMIT_BYTES,
       schema: {
         body: {
           type: "object",
@@ -26,6 +29,9 @@ export function registerTelemetryRoutes(api: FastifyInstance, ctx: AppContext): 
       },
     },
     async (request) => {
+      // Signed-in callers are counted each on their own, so colleagues behind one address do not share a limit.
+      const caller = request.auth ? `user:${request.auth.user.id}` : `address:${request.ip}`;
+      await ctx.counters.takeOrRefuse(`events:${caller}`, ctx.limits.eventsPerMinute, MINUTE, ctx.clock());
       const sessionId = sessionIdOr(request.body.session_id, "as_");
       await ctx.db
         .insertInto("analytics_events")
@@ -51,6 +57,7 @@ export function registerTelemetryRoutes(api: FastifyInstance, ctx: AppContext): 
     },
     async (request) => {
       const { user } = signedIn(request);
+      await ctx.counters.takeOrRefuse(`traces:user:${user.id}`, ctx.limits.tracesPerMinute, MINUTE, ctx.clock());
       const sessionId = sessionIdOr(request.body.session_id, "");
       const attemptId = crypto.randomUUID();
       const payload = { ...request.body };

@@ -16,6 +16,7 @@ export function serviceOrigin(request: FastifyRequest): string {
 /** The QR login the sign-in view drives, and binding a phone to the account it opened. */
 export function registerWechatRoutes(api: FastifyInstance, ctx: AppContext, logins: WechatLogins, provider: WechatProvider): void {
   api.post("/wechat/login-sessions", { config: open }, async (request) => {
+    await ctx.counters.takeOrRefuse(`wechat-logins:address:${request.ip}`, ctx.limits.wechatLoginsPerMinute, 60, ctx.clock());
     const { state, expires_at } = await logins.create();
     return ok({ auth_url: provider.authUrl(state, serviceOrigin(request)), state, expires_at });
   });

@@ -7,6 +7,7 @@ import type { FastifyInstance } from "fastify";
 import { createApp } from "../../src/app.js";
 import type { CodeSender } from "../../src/accounts/sender.js";
 import type { ServerConfig } from "../../src/config.js";
+import { DEFAULT_LIMITS } from "../../src/limits/settings.js";
 import type { AppContext } from "../../src/context.js";
 import type { WechatProvider } from "../../src/wechat/provider.js";
 
@@ -55,6 +56,9 @@ export async function startServer(options: StartOptions = {}): Promise<TestServe
     smsWebhookUrl: null,
     wechat: null,
     corsOrigins: ["https://app.example.test"],
+    // Every test signs in from 127.0.0.1 and the PostgreSQL run shares one database, so the
+    // per-address bounds are lifted here; the tests of those bounds set them back.
+    limits: { ...DEFAULT_LIMITS, codesPerAddressDaily: 1_000_000, eventsPerMinute: 1_000_000, wechatLoginsPerMinute: 1_000_000 },
     ...options.config,
   };
   const clock: TestClock = {
