@@ -1,4 +1,5 @@
 import { createApp } from "./app.js";
+import { knownScheduleYears } from "./calendar/chinese-days.js";
 import { ConfigError, loadConfig } from "./config.js";
 import { demoAccountLine, seedDemo } from "./demo/seed.js";
 
@@ -19,6 +20,8 @@ async function main(): Promise<void> {
   const where = config.database.kind === "sqlite" ? `SQLite ${config.database.file}` : "PostgreSQL";
   await app.listen({ host: config.host, port: config.port });
   app.log.info(`[server] ${config.mode} mode, storage ${where}`);
+  const schedule = knownScheduleYears(new Date().getFullYear());
+  app.log.info(`[calendar] official holiday schedule ${schedule ? `known for ${schedule.first}-${schedule.last}` : "not known for this year"}; later years count Monday to Friday as workdays`);
   if (config.demo === true) app.log.info({ standout: true }, demoAccountLine(config.testCode));
 }
 

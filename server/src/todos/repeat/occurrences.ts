@@ -1,4 +1,4 @@
-import type { RepeatRule } from "./rule.js";
+import { daysOfWeek, type RepeatRule } from "./rule.js";
 import { civilDate, dayNumber, daysInMonth, instantOf, isoWeekday, localDay, wallClock } from "./zoned-time.js";
 
 /**
@@ -85,8 +85,7 @@ function* candidateDays(rule: RepeatRule["repeat_rule"], anchorDay: number, firs
         break;
       case "week": {
         const monday = anchorDay - (isoWeekday(anchorDay) - 1) + period * interval * 7;
-        const weekdays = rule.weekdays.length > 0 ? rule.weekdays : [isoWeekday(anchorDay)];
-        days = weekdays.map((weekday) => monday + weekday - 1);
+        days = daysOfWeek(rule, monday, isoWeekday(anchorDay));
         break;
       }
       case "month": {

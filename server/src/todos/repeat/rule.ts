@@ -1,4 +1,6 @@
+import { isOfficialWorkday } from "../../calendar/chinese-days.js";
 import { badRequest } from "../../http/envelope.js";
+import { civilDate } from "./zoned-time.js";
 
 export const REPEAT_TYPES = ["daily", "weekly", "monthly", "yearly", "workday", "custom"] as const;
 export type RepeatType = (typeof REPEAT_TYPES)[number];
@@ -26,6 +28,11 @@ export interface RepeatRule {
     month_ordinal: MonthOrdinal | null;
     month_weekday: number | null;
     ends: RepeatEnds;
+    /**
+     * On a weekly Monday-to-Friday rule: follow the official holiday schedule (days off skipped,
+     * make-up workdays added). Absent otherwise, so older readers see a plain weekly rule.
+     */
+    holiday_adjusted?: true;
   };
 }
 
@@ -135,6 +142,29 @@ export function normaliseRepeatRule(input: unknown): RepeatRule {
       month_ordinal: monthOrdinal,
       month_weekday: monthWeekday,
       ends: readEnds(inner.ends),
+      ...(inner.holiday_adjusted === true && isMondayToFriday(unit, weekdays) ? { holiday_adjusted: true as const } : {}),
     },
   };
+}
+
+const MONDAY_TO_FRIDAY = [1, 2, 3, 4, 5];
+
+function isMondayToFriday(unit: RepeatUnit, weekdays: number[]): boolean {
+  return unit === "week" && weekdays.length === 5 && weekdays.every((weekday, index) => weekday === MONDAY_TO_FRIDAY[index]);
+}
+
+/**
+ * The days one week of a weekly rule falls on, from that week's Monday (day numbers). A
+ * holiday-adjusted Monday-to-Friday rule takes the week's official workdays instead.
+ */
+export function daysOfWeek(rule: RepeatRule["repeat_rule"], monday: number, anchorWeekday: number): number[] {
+  if (rule.holiday_adjusted === true) {
+    const week = [0, 1, 2, 3, 4, 5, 6].map((offset) => monday + offset);
+    return week.filter((day, index) => {
+      const { year, month, day: date } = civilDate(day);
+      return isOfficialWorkday(year, month, date, index + 1);
+    });
+  }
+  const weekdays = rule.weekdays.length > 0 ? rule.weekdays : [anchorWeekday];
+  return weekdays.map((weekday) => monday + weekday - 1);
 }
