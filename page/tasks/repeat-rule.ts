@@ -160,10 +160,16 @@ function serviceWeekday(text: unknown): number {
 }
 
 /** The rule sent to the service, or null for a single task. */
+export interface RepeatServiceOptions {
+  /** For "工作日": follow the official holiday schedule (the default). */
+  holidayAdjusted?: boolean;
+}
+
 export function repeatRuleToService(
   type: RepeatType,
   taskRule: RepeatRule | null | undefined,
   startSeconds?: number | null,
+  options: RepeatServiceOptions = {},
 ): ServiceRepeatRule | null {
   if (type === 'single') return null;
   const start = typeof startSeconds === 'number' && startSeconds > 0 ? new Date(startSeconds * 1000) : null;
@@ -201,7 +207,12 @@ export function repeatRuleToService(
       repeat_rule: { interval, month_days: [clamp(wholeOr(rule.monthDate, startDay), 1, 31)], ends },
     };
   }
-  if (type === 'workday') return { repeat_type: 'weekly', repeat_rule: { interval: 1, weekdays: [1, 2, 3, 4, 5], ends } };
+  if (type === 'workday') {
+    // A workday rule follows the official holiday schedule unless the user chose plain Monday to
+    // Friday; the field rides on the weekly rule, so older readers still see Monday to Friday.
+    const adjusted = options.holidayAdjusted === false ? {} : { holiday_adjusted: true };
+    return { repeat_type: 'weekly', repeat_rule: { interval: 1, weekdays: [1, 2, 3, 4, 5], ...adjusted, ends } };
+  }
   if (type === 'weekly') {
     const weekday = start ? (start.getDay() === 0 ? 7 : start.getDay()) : 1;
     return { repeat_type: 'weekly', repeat_rule: { interval: 1, weekdays: [weekday], ends } };
@@ -248,6 +259,8 @@ export function repeatFromService(value: unknown): { repeatType: RepeatType; rep
   const serviceType = String(outer.repeat_type ?? '');
   let repeatType: RepeatType = SERVICE_REPEAT_TYPES.includes(serviceType as RepeatType) ? (serviceType as RepeatType) : 'single';
   if (repeatType === 'custom' && inner.unit === 'year') repeatType = 'yearly';
+  // A weekly rule that follows the holiday schedule is what "工作日" sends.
+  if (repeatType === 'weekly' && inner.holiday_adjusted === true) repeatType = 'workday';
   if (!repeatTypeHasRule(repeatType)) return { repeatType, repeatRule: null };
 
   const unit: RepeatUnit =

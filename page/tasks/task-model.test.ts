@@ -93,17 +93,24 @@ describe('repeat rule to the service', () => {
     ['custom', rule({ unit: 'month', monthMode: 'date', monthDate: 15, interval: 3 }), { repeat_type: 'monthly', repeat_rule: { interval: 3, month_days: [15], ends: { type: 'never' } } }],
     ['monthly', rule({ unit: 'month', monthMode: 'weekday', monthOrdinal: 'last', monthWeekday: '5' }),
       { repeat_type: 'custom', repeat_rule: { interval: 1, unit: 'month', month_mode: 'weekday', month_ordinal: 'last', month_weekday: 5, ends: { type: 'never' } } }],
-    ['workday', null, { repeat_type: 'weekly', repeat_rule: { interval: 1, weekdays: [1, 2, 3, 4, 5], ends: { type: 'never' } } }],
+    ['workday', null, { repeat_type: 'weekly', repeat_rule: { interval: 1, weekdays: [1, 2, 3, 4, 5], holiday_adjusted: true, ends: { type: 'never' } } }],
     ['weekly', null, { repeat_type: 'weekly', repeat_rule: { interval: 1, weekdays: [3], ends: { type: 'never' } } }],
     ['daily', rule({ endMode: 'date', endDate: '2026-02-30' }), { repeat_type: 'daily', repeat_rule: { interval: 1, ends: { type: 'never' } } }],
   ] as const)('%s %j', (type, value, expected) => expect(repeatRuleToService(type, value, wednesday)).toEqual(expected));
   it.each([
     ['daily', rule({ unit: 'month', monthDate: 15, endMode: 'count', endCount: 4 }), { repeat_type: 'daily', repeat_rule: { interval: 1, ends: { type: 'never' } } }],
     ['daily', rule({ unit: 'year', yearMonth: 6, yearDate: 1 }), { repeat_type: 'daily', repeat_rule: { interval: 1, ends: { type: 'never' } } }],
-    ['workday', rule({ unit: 'month', monthMode: 'weekday' }), { repeat_type: 'weekly', repeat_rule: { interval: 1, weekdays: [1, 2, 3, 4, 5], ends: { type: 'never' } } }],
+    ['workday', rule({ unit: 'month', monthMode: 'weekday' }), { repeat_type: 'weekly', repeat_rule: { interval: 1, weekdays: [1, 2, 3, 4, 5], holiday_adjusted: true, ends: { type: 'never' } } }],
     ['weekly', rule({ unit: 'year' }), { repeat_type: 'weekly', repeat_rule: { interval: 1, weekdays: [3], ends: { type: 'never' } } }],
   ] as const)('a %s task ignores a rule left over from another type %j', (type, value, expected) =>
     expect(repeatRuleToService(type, value, wednesday)).toEqual(expected));
+  it('a workday task follows the holiday schedule unless plain Monday to Friday is chosen', () => {
+    expect(repeatRuleToService('workday', null, wednesday, { holidayAdjusted: false })).toEqual({
+      repeat_type: 'weekly',
+      repeat_rule: { interval: 1, weekdays: [1, 2, 3, 4, 5], ends: { type: 'never' } },
+    });
+    expect(repeatFromService(repeatRuleToService('workday', null, wednesday))).toEqual({ repeatType: 'workday', repeatRule: null });
+  });
   it('a Sunday start repeats weekly on 7; a single task sends no rule', () => {
     expect(repeatRuleToService('weekly', null, local(2027, 3, 21, 9))?.repeat_rule.weekdays).toEqual([7]);
     expect(repeatRuleToService('weekly', null, null)?.repeat_rule.weekdays).toEqual([1]);
