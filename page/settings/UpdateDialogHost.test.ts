@@ -1,5 +1,6 @@
 import { flushPromises, mount } from '@vue/test-utils';
 import { afterEach, describe, expect, it, vi } from 'vitest';
+import { installFakeNativeBridge } from '../test-support/fake-native-bridge';
 import UpdateDialogHost from './UpdateDialogHost.vue';
 import type { DownloadEvent } from './update/download-progress';
 import type { AvailableUpdate } from './update/shell-updater';
@@ -27,11 +28,11 @@ function pausedUpdate(version: string) {
 }
 
 function mountHost(deps: Partial<UpdateFlowDeps> = {}) {
+  installFakeNativeBridge('main');
   const native = new Map<string, (payload: unknown) => void>();
   const host = mount(UpdateDialogHost, {
     attachTo: document.body,
     props: {
-      enabled: true,
       deps: {
         updater: { check: async () => null },
         autoUpdateEnabled: async () => true,
@@ -59,6 +60,7 @@ async function dialogShown(host: ReturnType<typeof mount>): Promise<void> {
 }
 
 afterEach(() => {
+  delete window.__QUORVEL__;
   document.body.innerHTML = '';
   window.localStorage.clear();
 });
@@ -128,6 +130,18 @@ describe('UpdateDialogHost', () => {
     await host.find('.update-log-backdrop').trigger('click');
     expect(host.find('[role="dialog"]').exists()).toBe(false);
     expect(readUpdateLogMarker()?.shown).toBe(true);
+    host.unmount();
+  });
+
+  it.each([
+    ['outside the shell', null],
+    ['in the today window', 'today-floating'],
+  ])('does nothing %s', async (_name, label) => {
+    const listenNative = vi.fn(async () => () => {});
+    if (label) installFakeNativeBridge(label);
+    const host = mount(UpdateDialogHost, { props: { deps: { listenNative } } });
+    await flushPromises();
+    expect(listenNative).not.toHaveBeenCalled();
     host.unmount();
   });
 
