@@ -121,6 +121,53 @@ describe('to-do cache', () => {
     }
   });
 
+  it('a re-read follows every change of the stored text, however it was made', () => {
+    upsertCachedTodo(todo('a'), 'task-board');
+    expect(readCachedTodos().map((item) => item.name)).toEqual(['a']);
+    // Another window's write, a damaged text, the key removed, then the same text again.
+    const cases: Array<[string | null, string[]]> = [
+      [JSON.stringify([todo('a', { name: 'elsewhere' }), todo('b')]), ['elsewhere', 'b']],
+      ['{not json', []],
+      [null, []],
+      [JSON.stringify([todo('a', { name: 'back' })]), ['back']],
+      [JSON.stringify([todo('a', { name: 'back' })]), ['back']],
+    ];
+    for (const [text, names] of cases) {
+      if (text === null) localStorage.removeItem(KEY);
+      else localStorage.setItem(KEY, text);
+      expect(readCachedTodos().map((item) => item.name)).toEqual(names);
+    }
+  });
+
+  it('an unchanged text is not parsed again, and a caller changing its list changes no other read', () => {
+    localStorage.setItem(KEY, JSON.stringify([todo('a'), todo('b')]));
+    const first = readCachedTodos();
+    const parse = vi.spyOn(JSON, 'parse');
+    try {
+      const second = readCachedTodos();
+      expect(parse.mock.calls.filter(([text]) => text === localStorage.getItem(KEY))).toEqual([]);
+      expect(second).toEqual(first);
+      second.pop();
+      expect(readCachedTodos()).toHaveLength(2);
+    } finally {
+      parse.mockRestore();
+    }
+  });
+
+  it('a write the storage refuses leaves the stored records to the next read', () => {
+    localStorage.setItem(KEY, JSON.stringify([todo('a')]));
+    expect(readCachedTodos()).toHaveLength(1);
+    const setItem = vi.spyOn(Storage.prototype, 'setItem').mockImplementation(() => {
+      throw new DOMException('full', 'QuotaExceededError');
+    });
+    try {
+      upsertCachedTodo(todo('b'), 'task-board');
+    } finally {
+      setItem.mockRestore();
+    }
+    expect(readCachedTodos().map((item) => item.id)).toEqual(['a']);
+  });
+
   it('removes the legacy key', () => {
     localStorage.setItem('quorvel-tandel.todo-cache', '[]');
     removeLegacyTodoCache();

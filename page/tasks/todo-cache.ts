@@ -1,6 +1,6 @@
 // The per-user to-do cache in local storage, shared by every window, and its change event.
 import { emitToAllWindows } from '../foundation/native-bridge';
-import { readJson, removeKey, writeJson } from '../foundation/storage';
+import { readJson, removeKey } from '../foundation/storage';
 import { AUTH_SESSION_KEY, LEGACY_TODO_CACHE_KEY, todoCacheKey } from '../foundation/storage-keys';
 import { completeSchedule, validSeconds } from './schedule-rule';
 import { liveSubtasks, type ServiceTodo } from './task-record';
@@ -91,19 +91,69 @@ function normalizeAll(records: readonly unknown[]): ServiceTodo[] {
   return records.map(normalizeCachedTodo).filter((todo): todo is ServiceTodo => todo !== null);
 }
 
+/**
+ * The last cache text this window read or wrote, with its records. A cache of thousands takes
+ * tens of milliseconds to parse and normalise, and every window re-reads it on every change: a
+ * read whose text is unchanged answers the records of the last one. The records are shared
+ * between readers and must be treated as read-only; the list itself is a copy.
+ */
+let parsedCache: { key: string; text: string; todos: readonly ServiceTodo[] } | null = null;
+
+function storedText(key: string): string | null {
+  try {
+    return window.localStorage.getItem(key);
+  } catch {
+    return null;
+  }
+}
+
+/**
+ * Writes the records; normalised ones are remembered under the text written, so the next read
+ * here costs nothing. A failed write forgets them.
+ */
+function storeTodos(key: string, todos: readonly ServiceTodo[], normalised: boolean): void {
+  parsedCache = null;
+  try {
+    const text = JSON.stringify(todos);
+    window.localStorage.setItem(key, text);
+    if (normalised) parsedCache = { key, text, todos: [...todos] };
+  } catch {
+    // Persistence is best effort: the next read takes whatever the storage holds.
+  }
+}
+
+function parseTodos(text: string | null): unknown[] {
+  if (text === null || text === '') return [];
+  try {
+    const stored: unknown = JSON.parse(text);
+    return Array.isArray(stored) ? stored : [];
+  } catch {
+    return [];
+  }
+}
+
 export function readCachedTodos(): ServiceTodo[] {
   const key = getTodoCacheStorageKey(currentSessionUserId());
   if (key === null) return [];
-  const stored = readJson<unknown>(key, []);
-  if (!Array.isArray(stored)) return [];
+  const text = storedText(key);
+  if (parsedCache !== null && parsedCache.key === key && parsedCache.text === text) return [...parsedCache.todos];
+  const stored = parseTodos(text);
   const todos = normalizeAll(stored);
-  if (stored.some(needsRepair)) writeJson(key, todos);
-  return todos;
+  if (stored.some(needsRepair)) storeTodos(key, todos, true);
+  else parsedCache = text === null ? null : { key, text, todos };
+  return [...todos];
 }
 
+/** Writes records as given; the next read normalises them. */
 export function writeCachedTodos(todos: readonly ServiceTodo[]): void {
   const key = getTodoCacheStorageKey(currentSessionUserId());
-  if (key !== null) writeJson(key, todos);
+  if (key !== null) storeTodos(key, todos, false);
+}
+
+/** Writes records that are already in their cached form (read from the cache or normalised). */
+function writeNormalisedTodos(todos: readonly ServiceTodo[]): void {
+  const key = getTodoCacheStorageKey(currentSessionUserId());
+  if (key !== null) storeTodos(key, todos, true);
 }
 
 /** Announces a change to every window through the shell, then inside this window. */
@@ -128,13 +178,13 @@ function upsertInto(list: ServiceTodo[], todos: readonly ServiceTodo[]): Service
 export function upsertCachedTodo(todo: unknown, source: TodoCacheSource): void {
   const normalized = normalizeCachedTodo(todo);
   if (normalized === null) return;
-  writeCachedTodos(upsertInto(readCachedTodos(), [normalized]));
+  writeNormalisedTodos(upsertInto(readCachedTodos(), [normalized]));
   announceTodoCacheChange({ type: 'upsert', todo: normalized, todos: [], deletedIds: [], source });
 }
 
 export function upsertCachedTodos(todos: readonly unknown[], source: TodoCacheSource): void {
   const normalized = normalizeAll(todos);
-  writeCachedTodos(upsertInto(readCachedTodos(), normalized));
+  writeNormalisedTodos(upsertInto(readCachedTodos(), normalized));
   announceTodoCacheChange({ type: 'batch', todos: normalized, deletedIds: [], source });
 }
 
@@ -144,12 +194,12 @@ function withoutTasks(list: readonly ServiceTodo[], ids: readonly string[]): Ser
 
 /** Removes a task and every cached occurrence of it. */
 export function removeCachedTodo(id: string, source: TodoCacheSource): void {
-  writeCachedTodos(withoutTasks(readCachedTodos(), [id]));
+  writeNormalisedTodos(withoutTasks(readCachedTodos(), [id]));
   announceTodoCacheChange({ type: 'remove', todoId: id, todos: [], deletedIds: [], source });
 }
 
 export function removeCachedTodos(ids: readonly string[], source: TodoCacheSource): void {
-  writeCachedTodos(withoutTasks(readCachedTodos(), ids));
+  writeNormalisedTodos(withoutTasks(readCachedTodos(), ids));
   announceTodoCacheChange({ type: 'batch', todos: [], deletedIds: [...ids], source });
 }
 
@@ -161,7 +211,7 @@ export function reconcileCachedTodos(todos: readonly unknown[], source: TodoCach
   const next = [...fresh, ...cached.filter((todo) => isOccurrence(todo) && freshIds.has(todoTemplateId(todo)))];
   const nextKeys = new Set(next.map(todoKey));
   const deletedIds = cached.map(todoKey).filter((key) => !nextKeys.has(key));
-  writeCachedTodos(next);
+  writeNormalisedTodos(next);
   announceTodoCacheChange({ type: 'batch', todos: next, deletedIds, source });
   return next;
 }
@@ -180,7 +230,7 @@ export function reconcileCachedRepeatOccurrencesForToday(
     return !(at >= range.startAt && at < range.endAt) || given.has(todoKey(todo));
   });
   const next = upsertInto(kept, occurrences);
-  writeCachedTodos(next);
+  writeNormalisedTodos(next);
   announceTodoCacheChange({ type: 'batch', todos: occurrences, deletedIds: [], source });
   return next;
 }
@@ -188,7 +238,7 @@ export function reconcileCachedRepeatOccurrencesForToday(
 export function mergeCachedRepeatOccurrences(todos: readonly unknown[], source: TodoCacheSource = 'remote-sync'): ServiceTodo[] {
   const occurrences = normalizeAll(todos).filter(isOccurrence);
   const next = upsertInto(readCachedTodos(), occurrences);
-  writeCachedTodos(next);
+  writeNormalisedTodos(next);
   announceTodoCacheChange({ type: 'batch', todos: occurrences, deletedIds: [], source });
   return next;
 }
@@ -198,13 +248,15 @@ function matchesOccurrence(todo: ServiceTodo, templateId: string, occurrenceAt: 
 }
 
 export function patchCachedTodoOccurrence(templateId: string, occurrenceAt: number, patch: Partial<ServiceTodo>): void {
-  writeCachedTodos(
-    readCachedTodos().map((todo) => (matchesOccurrence(todo, templateId, occurrenceAt) ? { ...todo, ...patch } : todo)),
+  writeNormalisedTodos(
+    readCachedTodos().map((todo) =>
+      matchesOccurrence(todo, templateId, occurrenceAt) ? (normalizeCachedTodo({ ...todo, ...patch }) ?? todo) : todo,
+    ),
   );
 }
 
 export function removeCachedTodoOccurrence(templateId: string, occurrenceAt: number): void {
-  writeCachedTodos(readCachedTodos().filter((todo) => !matchesOccurrence(todo, templateId, occurrenceAt)));
+  writeNormalisedTodos(readCachedTodos().filter((todo) => !matchesOccurrence(todo, templateId, occurrenceAt)));
 }
 
 export function removeLegacyTodoCache(): void {

@@ -11,6 +11,7 @@ import { isServiceId, normalizeReminderType } from './task-vocabulary';
 import {
   TODO_CACHE_EVENT,
   currentSessionUserId,
+  getTodoCacheStorageKey,
   isOccurrence,
   mergeCachedRepeatOccurrences,
   readCachedTodos,
@@ -112,12 +113,18 @@ export class WorkspaceController implements WorkspaceCollaborator {
   private readonly currentUserId: () => string | null;
   private generation = 0;
   private listening = false;
+  /** The records the store was last built from; a change that leaves them as they are is skipped. */
+  private appliedRecords: readonly ServiceTodo[] = [];
   private readonly onCacheEvent = (event: Event) => {
     const detail = (event as CustomEvent<TodoCacheEvent>).detail;
     if (detail?.source === 'task-board') return;
-    this.refreshFromCache();
+    this.followCacheChange();
   };
-  private readonly onStorage = () => this.refreshFromCache();
+  // Only the user's to-do cache matters here (or the whole storage cleared): other keys, such as
+  // the today view's snapshot, change with every cache change and would rebuild the board again.
+  private readonly onStorage = (event: StorageEvent) => {
+    if (event.key === null || event.key === getTodoCacheStorageKey(this.currentUserId())) this.followCacheChange();
+  };
 
   constructor(
     private readonly store: WorkspaceStore,
@@ -226,6 +233,17 @@ export class WorkspaceController implements WorkspaceCollaborator {
     this.applyTodoCacheSnapshot(readCachedTodos());
   }
 
+  /**
+   * A change heard from this or another window. The same change can arrive twice (the shell's
+   * event and the storage change); records already applied rebuild nothing.
+   */
+  private followCacheChange(): void {
+    const records = readCachedTodos();
+    const applied = this.appliedRecords;
+    if (records.length === applied.length && records.every((record, index) => record === applied[index])) return;
+    this.applyTodoCacheSnapshot(records);
+  }
+
   /** Converts the records, keeping the view flags of tasks the board already shows. */
   private toBoardTasks(records: readonly ServiceTodo[], groups: readonly TaskGroup[]): TaskRecord[] {
     const previous = new Map(this.store.tasks.map((task) => [boardKey(task), task]));
@@ -238,6 +256,7 @@ export class WorkspaceController implements WorkspaceCollaborator {
   }
 
   applyTodoCacheSnapshot(records: readonly ServiceTodo[]): void {
+    this.appliedRecords = records;
     const converted = this.toBoardTasks(
       foldRepeatingTodos(records.filter((todo) => !isOccurrence(todo))),
       this.store.taskGroups,

@@ -169,6 +169,35 @@ describe('cache sync', () => {
     expect(store.tasks).toHaveLength(2);
   });
 
+  it('rebuilds the board for a change of the cache only, once however often the change is heard', () => {
+    const store = useWorkspaceStore();
+    const controller = new WorkspaceController(store, { api: fakeApi([]) });
+    upsertCachedTodo(todo(A), 'task-board');
+    controller.startTodoCacheSync();
+    const cacheKey = 'quorvel-tandel.todo-cache.v2.u1';
+    const heard = (init: StorageEventInit) => window.dispatchEvent(new StorageEvent('storage', init));
+    const cases: Array<[string, () => void, boolean]> = [
+      ['another key', () => heard({ key: 'quorvel-tandrel.todayMemo.vue.v1', newValue: '{}' }), false],
+      ['the cache key, unchanged', () => heard({ key: cacheKey }), false],
+      ['the cache changed elsewhere', () => {
+        localStorage.setItem(cacheKey, JSON.stringify([todo(A), todo(B)]));
+        heard({ key: cacheKey });
+      }, true],
+      ['the same change through the shell', () => window.dispatchEvent(new CustomEvent(TODO_CACHE_EVENT, { detail: { source: 'storage' } })), false],
+      ['the storage cleared', () => {
+        localStorage.clear();
+        heard({ key: null });
+      }, true],
+    ];
+    for (const [name, hear, rebuilds] of cases) {
+      const before = store.tasks;
+      hear();
+      expect({ name, rebuilt: store.tasks !== before }).toEqual({ name, rebuilt: rebuilds });
+    }
+    expect(store.tasks).toEqual([]);
+    controller.stopTodoCacheSync();
+  });
+
   it('keeps local tasks and drafts whose task is still there, with the view flags of known tasks', () => {
     const store = useWorkspaceStore();
     const controller = new WorkspaceController(store, { api: fakeApi([]) });
