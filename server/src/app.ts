@@ -16,8 +16,11 @@ import { errorHandler } from "./http/errors.js";
 import { parseJsonBody } from "./http/json-body.js";
 import { validatorCompiler } from "./http/validation.js";
 import { loggerOptions } from "./logging/logger.js";
-import { SocketHub } from "./notifications/hub.js";
+import { GOING_AWAY_CLOSE, SocketHub } from "./notifications/hub.js";
+import { PushDelivery } from "./notifications/delivery.js";
 import { Notifier } from "./notifications/notifier.js";
+import { PostgresPushBus, type ReconnectDelays } from "./notifications/postgres-push-bus.js";
+import { LocalPushBus, type PushBus } from "./notifications/push-bus.js";
 import { RateCounters } from "./limits/counters.js";
 import { DEFAULT_LIMITS, type TrustProxy } from "./limits/settings.js";
 import { schedulePruning } from "./maintenance.js";
@@ -36,6 +39,8 @@ export interface AppOptions {
   wechatProvider?: WechatProvider;
   /** How often sockets of expired sessions are looked for and closed (15 s by default). */
   socketSweepMs?: number;
+  /** Waits before listening for pushes again after the connection dropped (PostgreSQL only). */
+  pushReconnect?: ReconnectDelays;
 }
 
 export const BODY_LIMIT_BYTES = 1024 * 1024;
@@ -83,6 +88,12 @@ export async function createApp(options: AppOptions): Promise<{ app: FastifyInst
   await migrate(db);
   const sender = options.sender ?? (config.smsWebhookUrl ? new WebhookCodeSender(config.smsWebhookUrl) : new LogCodeSender(app.log));
   const hub = new SocketHub();
+  const delivery = new PushDelivery(db, hub, app.log);
+  const pushes: PushBus =
+    config.database.kind === "postgres"
+      ? new PostgresPushBus(config.database.url, db, delivery.receive, app.log, options.pushReconnect)
+      : new LocalPushBus(delivery.receive);
+  if (pushes instanceof PostgresPushBus) await pushes.start();
   const sessions = new Sessions(db, clock);
   const wechatProvider = options.wechatProvider ?? chooseWechatProvider(config);
   if (config.mode === "production" && wechatProvider.kind === "development") {
@@ -99,7 +110,9 @@ export async function createApp(options: AppOptions): Promise<{ app: FastifyInst
       dialect: config.database.kind,
     }),
     hub,
-    notifier: new Notifier(db, hub, clock),
+    notifier: new Notifier(db, pushes, clock),
+    pushes,
+    lifecycle: { draining: false },
     wechat: { logins: new WechatLogins(db, clock, sessions), provider: wechatProvider },
     counters: new RateCounters(db),
     limits,
@@ -107,7 +120,15 @@ export async function createApp(options: AppOptions): Promise<{ app: FastifyInst
 
   app.decorateRequest("auth", null);
   await registerCors(app, config.corsOrigins);
-  await app.register(websocket, { options: { maxPayload: 64 * 1024 } });
+  await app.register(websocket, {
+    options: { maxPayload: 64 * 1024 },
+    // Stopping closes every socket with 1001 (going away), which tells pages to reconnect, to another process.
+    preClose(done) {
+      hub.closeAll();
+      for (const client of this.websocketServer.clients) client.close(GOING_AWAY_CLOSE, "server stopping");
+      this.websocketServer.close(() => done());
+    },
+  });
   await app.register(
     async (api) => {
       api.addHook("onRequest", authHook(ctx));
@@ -118,10 +139,10 @@ export async function createApp(options: AppOptions): Promise<{ app: FastifyInst
   const stopPruning = schedulePruning(db, clock, app.log, limits);
   const expirySweep = setInterval(() => hub.closeExpired(clock()), options.socketSweepMs ?? 15_000);
   expirySweep.unref();
-  app.addHook("preClose", async () => hub.closeAll());
   app.addHook("onClose", async () => {
     clearInterval(expirySweep);
     stopPruning();
+    await pushes.close();
     await db.destroy();
   });
   return { app, ctx };

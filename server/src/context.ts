@@ -8,6 +8,7 @@ import type { RateCounters } from "./limits/counters.js";
 import type { LimitsConfig } from "./limits/settings.js";
 import type { SocketHub } from "./notifications/hub.js";
 import type { Notifier } from "./notifications/notifier.js";
+import type { PushBus } from "./notifications/push-bus.js";
 import type { WechatLogins } from "./wechat/login-sessions.js";
 import type { WechatProvider } from "./wechat/provider.js";
 
@@ -21,6 +22,10 @@ export interface AppContext {
   codes: VerificationCodes;
   hub: SocketHub;
   notifier: Notifier;
+  /** Reaches the sockets of every service process: pushes and ended sessions go through it. */
+  pushes: PushBus;
+  /** Draining: the process received SIGTERM and finishes what it runs, refusing to be counted ready. */
+  lifecycle: { draining: boolean };
   wechat: { logins: WechatLogins; provider: WechatProvider };
   /** Per-window call counts kept in the database, and the bounds they are checked against. */
   counters: RateCounters;

@@ -2,6 +2,7 @@ import { createApp } from "./app.js";
 import { knownScheduleYears } from "./calendar/chinese-days.js";
 import { ConfigError, loadConfig } from "./config.js";
 import { demoAccountLine, seedDemo } from "./demo/seed.js";
+import { drain } from "./shutdown.js";
 
 async function main(): Promise<void> {
   const config = loadConfig();
@@ -11,9 +12,8 @@ async function main(): Promise<void> {
     app.log.info(`[demo] ${demo.seeded ? "demo accounts seeded" : "demo accounts already have their data"}`);
   }
   const stop = async (signal: string) => {
-    app.log.info(`[server] ${signal} received, stopping`);
-    await app.close();
-    process.exit(0);
+    app.log.info(`[server] ${signal} received, finishing running requests`);
+    process.exit(await drain(app, ctx));
   };
   process.once("SIGINT", () => void stop("SIGINT"));
   process.once("SIGTERM", () => void stop("SIGTERM"));

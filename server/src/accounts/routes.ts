@@ -52,7 +52,8 @@ export function registerAccountRoutes(api: FastifyInstance, ctx: AppContext): vo
   api.post("/logout", { config: phoneOptional }, async (request) => {
     const { session } = signedIn(request);
     await ctx.sessions.revoke(session.id);
-    ctx.hub.closeSession(session.id);
+    // The session's sockets may be held by any service process.
+    await ctx.pushes.publish({ type: "session-ended", session_id: session.id });
     return ok(null);
   });
 

@@ -28,6 +28,6 @@ export function toServiceError(error: FastifyError | Error, request: FastifyRequ
 
 export function errorHandler(error: FastifyError, request: FastifyRequest, reply: FastifyReply) {
   const serviceError = toServiceError(error, request);
-  if (serviceError.status >= 500) request.log.error({ err: error }, "request failed");
+  if (serviceError.status >= 500 && serviceError.code !== "NOT_READY") request.log.error({ err: error }, "request failed");
   return reply.status(serviceError.status).send(failureEnvelope(serviceError));
 }

@@ -2,7 +2,7 @@ import crypto from "node:crypto";
 import type { Clock } from "../clock.js";
 import type { Database } from "../db/database.js";
 import type { NotificationRow } from "../db/schema.js";
-import type { SocketHub } from "./hub.js";
+import type { PushBus } from "./push-bus.js";
 
 export type NotificationKind =
   | "todo_participant_added"
@@ -37,11 +37,24 @@ export function notificationRecord(row: NotificationRow) {
   };
 }
 
-/** Stores a notification for a user and pushes it, with its event envelope, to the user's open sockets. */
+/** The event envelope pushed after a notification record; the page reloads what the event names. */
+export function notificationEnvelope(row: NotificationRow, eventId: string) {
+  return {
+    type: EVENT_TYPES[row.kind as NotificationKind] ?? row.kind,
+    event_id: eventId,
+    created_at: row.created_at,
+    data: { notification_id: row.id, ...(JSON.parse(row.payload) as Record<string, unknown>) },
+  };
+}
+
+/**
+ * Stores a notification for a user and publishes it, so that whichever service process holds
+ * the user's sockets pushes the record and its event envelope there.
+ */
 export class Notifier {
   constructor(
     private readonly db: Database,
-    private readonly hub: SocketHub,
+    private readonly pushes: PushBus,
     private readonly clock: Clock,
   ) {}
 
@@ -58,14 +71,7 @@ export class Notifier {
       read_at: null,
     };
     await this.db.insertInto("notifications").values(row).execute();
-    const record = notificationRecord(row);
-    this.hub.push(notification.userId, record);
-    this.hub.push(notification.userId, {
-      type: EVENT_TYPES[notification.kind],
-      event_id: crypto.randomUUID(),
-      created_at: now,
-      data: { notification_id: row.id, ...notification.payload },
-    });
+    await this.pushes.publish({ type: "notification", user_id: row.user_id, notification_id: row.id, event_id: crypto.randomUUID() });
   }
 
   async notifyAll(notifications: NewNotification[]): Promise<void> {

@@ -63,6 +63,8 @@ export function registerNotificationRoutes(api: FastifyInstance, ctx: AppContext
         try {
           const token = request.query.token?.trim();
           if (!token) throw unauthorized("UNAUTHORIZED");
+          // A process that cannot hear other processes' pushes, or is stopping, sends sockets elsewhere.
+          if (!ctx.pushes.ready || ctx.lifecycle.draining) throw new ServiceError(503, "NOT_READY");
           request.auth = await resolveSession(ctx, token);
         } catch (error) {
           const failure = error instanceof ServiceError ? error : toServiceError(error as Error, request);

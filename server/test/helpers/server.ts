@@ -7,6 +7,7 @@ import type { FastifyInstance } from "fastify";
 import { createApp } from "../../src/app.js";
 import type { CodeSender } from "../../src/accounts/sender.js";
 import type { ServerConfig } from "../../src/config.js";
+import type { ReconnectDelays } from "../../src/notifications/postgres-push-bus.js";
 import { DEFAULT_LIMITS } from "../../src/limits/settings.js";
 import type { AppContext } from "../../src/context.js";
 import type { WechatProvider } from "../../src/wechat/provider.js";
@@ -38,6 +39,8 @@ export interface StartOptions {
   wechatProvider?: WechatProvider;
   /** How often the service closes the sockets of expired sessions. */
   socketSweepMs?: number;
+  /** Waits before listening for pushes again after a drop (PostgreSQL only). */
+  pushReconnect?: ReconnectDelays;
 }
 
 /**
@@ -81,6 +84,7 @@ export async function startServer(options: StartOptions = {}): Promise<TestServe
     sender: options.sender,
     wechatProvider: options.wechatProvider,
     socketSweepMs: options.socketSweepMs,
+    pushReconnect: options.pushReconnect,
   });
   await app.listen({ host: "127.0.0.1", port: 0 });
   const address = app.server.address();
@@ -114,7 +118,10 @@ export interface CallOptions {
   headers?: Record<string, string>;
 }
 
-export async function call<T = any>(server: TestServer, method: string, route: string, options: CallOptions = {}): Promise<ApiAnswer<T>> {
+/** Where requests go: a service started in this process, or one running in a process of its own. */
+export type Endpoint = Pick<TestServer, "baseUrl">;
+
+export async function call<T = any>(server: Endpoint, method: string, route: string, options: CallOptions = {}): Promise<ApiAnswer<T>> {
   const headers: Record<string, string> = { "Content-Type": "application/json", ...options.headers };
   if (options.token) headers.Authorization = `Bearer ${options.token}`;
   const body = options.rawBody ?? (options.body === undefined ? undefined : JSON.stringify(options.body));
@@ -124,7 +131,7 @@ export async function call<T = any>(server: TestServer, method: string, route: s
 }
 
 /** Like call, but fails the test unless the envelope reports success. */
-export async function expectOk<T = any>(server: TestServer, method: string, route: string, options: CallOptions = {}): Promise<T> {
+export async function expectOk<T = any>(server: Endpoint, method: string, route: string, options: CallOptions = {}): Promise<T> {
   const answer = await call<T>(server, method, route, options);
   if (answer.status !== 200 || answer.code !== 0) {
     throw new Error(`${method} ${route} answered ${answer.status} ${answer.code} ${answer.msg}`);
@@ -143,7 +150,7 @@ export interface TestUser {
 }
 
 /** Signs a new account in with the fixed test code. */
-export async function signIn(server: TestServer, phone = randomPhone()): Promise<TestUser> {
+export async function signIn(server: Endpoint, phone = randomPhone()): Promise<TestUser> {
   await expectOk(server, "POST", "/verification-codes", {
     body: { phone, agreed_terms: true, scene: "login_register" },
     headers: { "X-Device-Id": `device-${phone}` },

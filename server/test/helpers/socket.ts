@@ -9,11 +9,11 @@ export interface TestSocket {
   close(): void;
 }
 
-export function socketUrl(server: TestServer, token: string): string {
+export function socketUrl(server: Pick<TestServer, "port">, token: string): string {
   return `ws://127.0.0.1:${server.port}/api/v1/ws?token=${encodeURIComponent(token)}`;
 }
 
-export async function openSocket(server: TestServer, token: string): Promise<TestSocket> {
+export async function openSocket(server: Pick<TestServer, "port">, token: string): Promise<TestSocket> {
   const socket = new WebSocket(socketUrl(server, token));
   const messages: any[] = [];
   const waiters: Array<{ match: (message: any) => boolean; resolve: (message: any) => void }> = [];
