@@ -1,5 +1,8 @@
 // When the task card drawer shows, and how it opens and folds by itself as drafts come and go.
 
+/** How long the drawer shows that the assistant has just adjusted its cards. */
+export const UPDATED_MARK_MS = 900;
+
 export interface CardDrawerFacts {
   cardsPanel: boolean;
   drawerCollapsed: boolean;
