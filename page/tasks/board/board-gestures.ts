@@ -57,7 +57,7 @@ export interface BoardViewEmits {
 /** A click on a field value, before the view names it as one of its gestures. */
 export type CellGesture =
   | { kind: 'time'; key: 'startAt' | 'dueAt' }
-  | { kind: 'status' | 'priority' | 'reminder' | 'notes' | 'repeat' | 'participants' | 'addSubtask' };
+  | { kind: 'status' | 'priority' | 'reminder' | 'notes' | 'repeat' | 'participants' | 'completion' | 'addSubtask' };
 
 export const PARTICIPATING_STATUS_TEXT = '参与任务不能修改状态，只能设置完成';
 
@@ -83,6 +83,9 @@ export function forwardCellGesture(emit: BoardViewEmits, row: BoardRow, gesture:
       return;
     case 'participants':
       if (!row.isParticipating) emit('participantField', { event, task: row });
+      return;
+    case 'completion':
+      emit('completionField', { event, task: row });
       return;
     case 'addSubtask':
       emit('addSubtask', row.id);
