@@ -162,3 +162,24 @@ export function dayNoteTitle(note: DayNote | null): string {
   if (!note) return '';
   return note.badge ? `${note.text}（${note.badge}）` : note.text;
 }
+
+/** A calendar day of the board's calendar (a local Date) as "YYYY-MM-DD". */
+function localDateText(date: Date): string {
+  const pad = (value: number) => String(value).padStart(2, '0');
+  return `${date.getFullYear()}-${pad(date.getMonth() + 1)}-${pad(date.getDate())}`;
+}
+
+/** The month cell's second line for the board's calendar. */
+export function calendarCellNote(date: Date): string {
+  return dayNote(localDateText(date))?.text ?? '';
+}
+
+/** The month cell's "休" or "班". */
+export function calendarCellBadge(date: Date): string {
+  return dayNote(localDateText(date))?.badge ?? '';
+}
+
+/** The tooltip of a week or day header: the cell's line as one text. */
+export function calendarDayTitle(date: Date): string {
+  return dayNoteTitle(dayNote(localDateText(date)));
+}
