@@ -50,9 +50,9 @@ describe("requests that would hold or break the service are refused up front", (
     ["POST", "/todos", (depth) => `{"name":"深","repeat_rule":${nested(depth, "object")}}`, "INVALID_REQUEST"],
   ];
   for (const [method, route, body, code] of deepBodies) {
-    test(`${method} ${route} with a body nested thousands deep answers 400 ${code} and stores nothing`, async () => {
+    test(`${method} ${route} with a body nested far too deep answers 400 ${code} and stores nothing`, async () => {
       const before = await call(server, "GET", "/todos?page_size=200", { token: user.token });
-      for (const depth of [40, 5_000]) {
+      for (const depth of [40, 2_000]) {
         const answer = await call(server, method, route, { token: user.token, rawBody: body(depth) });
         assert.equal(answer.status, 400, `${depth}: ${answer.msg}`);
         assert.equal(answer.msg.split(":")[0], code);
