@@ -34,6 +34,9 @@ const views = [
   ['today-window', (session) => todayWindow(session)],
   ['memo-list', (session) => memoList(session)],
   ['reminder-popup', (session) => reminderPopup(session)],
+  // The update dialogs stay open over the main window, so they come last.
+  ['update-offer', (session) => updateOffer(session)],
+  ['update-log', (session) => updateLog(session)],
 ];
 
 async function signInReady({ main }) {
@@ -95,6 +98,28 @@ async function reminderPopup(session) {
     what: 'a card in the reminder pop-up',
   });
   return shown(popup, '[data-view="reminder"]', 'the reminder view');
+}
+
+const SAMPLE_UPDATE_NOTES = '- 日历显示农历、节气和法定节假日\n- “工作日”循环按法定节假日和调休安排\n- 修复电脑唤醒后提醒重复弹出的问题';
+
+/** The offer "检查更新" raises when it finds a release; the main window's dialog host shows it. */
+async function updateOffer(session) {
+  await signedIn(session);
+  await session.main.evaluate((notes) => {
+    const detail = { reason: 'manual', currentVersion: '0.3.1', version: '0.3.2', notes };
+    window.dispatchEvent(new CustomEvent('quorvel:manual-update-available', { detail }));
+  }, SAMPLE_UPDATE_NOTES);
+  return shown(session.main, '[role="dialog"][aria-label="发现新版本"]', 'the update offer');
+}
+
+/** The update log the first start of an installed version shows once. */
+async function updateLog(session) {
+  const version = await invoke(session.main, 'app:version');
+  await session.main.evaluate(([marker]) => {
+    localStorage.setItem('quorvel.update-log.marker.v1', JSON.stringify(marker));
+    location.reload();
+  }, [{ version, notes: SAMPLE_UPDATE_NOTES, installedAt: Date.now(), shown: false }]);
+  return shown(session.main, `[role="dialog"][aria-label="v${version} 更新日志"]`, 'the update log');
 }
 
 async function main() {
