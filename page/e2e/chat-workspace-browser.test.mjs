@@ -8,6 +8,18 @@ import { signInThroughView } from './harness/app-input.mjs';
 import { startBrowserSite } from './harness/browser-site.mjs';
 
 const SCREENSHOT = process.env.QUORVEL_CHAT_SCREENSHOT;
+const CARDS_SCREENSHOT = process.env.QUORVEL_CHAT_CARDS_SCREENSHOT;
+
+const MARKDOWN_REPLY = [
+  '### 本周安排',
+  '已为你整理好 **三张任务卡片**：',
+  '',
+  '1. 准备季度复盘，拆成三步',
+  '2. 整理客户名单，改到周五',
+  '3. 预约体检',
+  '',
+  '> 确认无误后点右侧的「应用」。',
+].join('\n');
 
 describe('the chat workspace in the browser', { timeout: 240000 }, () => {
   let running;
@@ -116,6 +128,78 @@ describe('the chat workspace in the browser', { timeout: 240000 }, () => {
     assert.deepEqual(await page.evaluate(() => window.__opened), ['https://example.com/hostile']);
     assert.equal(await page.evaluate(() => window.__pwned), undefined);
     assert.equal(await page.$('[data-reply] img, [data-reply] svg, [data-reply] iframe, [data-reply] script'), null);
+    await page.close();
+  });
+
+  test('three cards beside a Markdown reply; the trash names the stored task it deletes and asks first', async () => {
+    const page = await browser.context.newPage();
+    await page.goto(`${site.origin}/index.html#/`);
+    await page.waitForSelector('[data-view="home"], [data-view="login"]');
+    if (await page.$('[data-view="login"]')) await signInThroughView(page, service, '13912340174');
+    const token = await tokenOf(page);
+    const stored = await service.call('POST', '/todos', { body: { name: '整理客户名单' }, token });
+    await page.reload();
+    // The board loads the stored task and the workspace saves it; drafts are built from it.
+    const key = await waitFor(
+      () =>
+        page.evaluate(() => {
+          const name = Object.keys(localStorage).find((item) => item.startsWith('quorvel-tandel.workspace.remote-v3.'));
+          const saved = name ? JSON.parse(localStorage.getItem(name)) : null;
+          return saved?.tasks?.some((task) => task.title === '整理客户名单') ? name : null;
+        }),
+      { what: 'the stored task in the saved workspace' },
+    );
+    await page.evaluate(
+      ({ key, reply }) => {
+        const saved = JSON.parse(localStorage.getItem(key));
+        const task = saved.tasks.find((item) => item.title === '整理客户名单');
+        const draft = (fields) => ({ ...task, selected: false, expanded: false, applied: false, originalTask: null, remoteTaskId: null, pendingAction: 'create', ...fields });
+        saved.pendingTasks = [
+          draft({
+            id: 'pending_review01',
+            title: '准备季度复盘',
+            selected: true,
+            expanded: true,
+            priority: 'high',
+            subtasks: [
+              { id: 'sub_e2e_1', name: '收集销售数据', completed: false },
+              { id: 'sub_e2e_2', name: '写复盘总结', completed: false },
+              { id: 'sub_e2e_3', name: '约复盘会议', completed: false },
+            ],
+          }),
+          draft({ id: 'pending_change01', title: '整理客户名单（周五前）', pendingAction: 'update', remoteTaskId: task.id, originalTask: { ...task }, selected: true }),
+          draft({ id: 'pending_health01', title: '预约体检', priority: 'low', subtasks: [] }),
+        ];
+        saved.messages = [
+          { id: 'msg_question01', role: 'user', content: '帮我安排一下这周：季度复盘、客户名单、体检' },
+          { id: 'msg_markdown01', role: 'assistant', content: reply, quickReplies: ['把复盘提前到周三', '体检约在周六上午', '再拆细一点'], streaming: false },
+        ];
+        localStorage.setItem(key, JSON.stringify(saved));
+      },
+      { key, reply: MARKDOWN_REPLY },
+    );
+    await page.reload();
+    await page.waitForSelector('[data-draft-title="预约体检"]');
+    assert.equal(await page.textContent('[data-reply] h3'), '本周安排');
+    assert.equal((await page.$$('[data-action="quick-reply"]')).length, 3);
+    await waitFor(() => page.evaluate(() => document.querySelector('.toast') === null), { timeout: 10000, what: 'the toasts to go' });
+    if (CARDS_SCREENSHOT) await page.screenshot({ path: CARDS_SCREENSHOT });
+
+    await page.click('[data-action="delete-drafts"]');
+    await page.waitForSelector('.confirm-dialog');
+    const body = await page.evaluate(() => document.body.innerText);
+    assert.ok(body.includes('将移除选中的 2 张任务卡片。'), body);
+    assert.ok(body.includes('其中 1 个已入库的任务也会从任务列表中删除，且无法恢复。'));
+    // Nothing is deleted before the answer.
+    const listed = async () => {
+      const todos = await service.call('GET', '/todos?scope=all&page=1&page_size=50', { token });
+      return (todos.items ?? todos).map((todo) => todo.id);
+    };
+    assert.ok((await listed()).includes(stored.id));
+    await page.click('.confirm-dialog__confirm');
+    await waitFor(() => page.evaluate(() => document.querySelector('[data-draft-title="准备季度复盘"]') === null), { what: 'the deleted cards to leave' });
+    assert.ok(!(await listed()).includes(stored.id), 'the stored task behind the change draft is deleted');
+    assert.ok(await page.$('[data-draft-title="预约体检"]'), 'the unselected card stays');
     await page.close();
   });
 });
