@@ -2,54 +2,37 @@ import crypto from "node:crypto";
 import type { FastifyInstance } from "fastify";
 import type { AppContext } from "../context.js";
 import { resolveSession, signedIn, type RouteConfig } from "../http/auth.js";
-import { failureEnvelope, notFound, ok, ServiceError, unauthorized } from "../http/envelope.js";
+import { failureEnvelope, ok, ServiceError, unauthorized } from "../http/envelope.js";
 import { toServiceError } from "../http/errors.js";
-import { offsetOf, pageOf, pagingProperties, type PagingQuery } from "../http/paging.js";
+import { pageOf, pagingProperties, type PagingQuery } from "../http/paging.js";
+import { nullableTime, okResponse, pageSchema, recordSchema, text, time } from "../http/response-schemas.js";
+import { idParams, type IdParams } from "../http/schemas.js";
 import { notificationRecord } from "./notifier.js";
+import { listNotifications, markRead } from "./store.js";
+
+const notificationSchema = recordSchema({
+  id: text,
+  kind: text,
+  title: text,
+  content: text,
+  payload: { type: "object", additionalProperties: true },
+  created_at: time,
+  read_at: nullableTime,
+});
 
 export function registerNotificationRoutes(api: FastifyInstance, ctx: AppContext): void {
   api.get<{ Querystring: PagingQuery }>(
     "/notifications",
-    { schema: { querystring: { type: "object", properties: pagingProperties } } },
+    { schema: { querystring: { type: "object", properties: pagingProperties }, response: okResponse(pageSchema(notificationSchema)) } },
     async (request) => {
-      const { user } = signedIn(request);
-      const [rows, count] = await Promise.all([
-        ctx.db
-          .selectFrom("notifications")
-          .selectAll()
-          .where("user_id", "=", user.id)
-          .orderBy("created_at", "desc")
-          .orderBy("id")
-          .limit(request.query.page_size)
-          .offset(offsetOf(request.query))
-          .execute(),
-        ctx.db
-          .selectFrom("notifications")
-          .select((eb) => eb.fn.countAll<number>().as("total"))
-          .where("user_id", "=", user.id)
-          .executeTakeFirstOrThrow(),
-      ]);
-      return ok(pageOf(rows.map(notificationRecord), Number(count.total), request.query));
+      const { rows, total } = await listNotifications(ctx.db, signedIn(request).user.id, request.query);
+      return ok(pageOf(rows.map(notificationRecord), total, request.query));
     },
   );
 
-  const idParams = { type: "object", properties: { id: { type: "string", maxLength: 64 } } } as const;
-  api.post<{ Params: { id: string } }>("/notifications/:id/read", { schema: { params: idParams } }, async (request) => {
-    const { user } = signedIn(request);
-    const row = await ctx.db
-      .selectFrom("notifications")
-      .selectAll()
-      .where("id", "=", request.params.id)
-      .where("user_id", "=", user.id)
-      .executeTakeFirst();
-    if (!row) throw notFound("notification");
-    // Reading twice keeps the first read time.
-    const readAt = row.read_at ?? ctx.clock();
-    if (row.read_at === null) {
-      await ctx.db.updateTable("notifications").set({ read_at: readAt }).where("id", "=", row.id).execute();
-    }
-    return ok(notificationRecord({ ...row, read_at: readAt }));
-  });
+  api.post<IdParams>("/notifications/:id/read", { schema: { params: idParams, response: okResponse(notificationSchema) } }, async (request) =>
+    ok(notificationRecord(await markRead(ctx.db, signedIn(request).user.id, request.params.id, ctx.clock()))),
+  );
 
   const socketAccess: RouteConfig = { access: "socket" };
   api.get<{ Querystring: { token?: string } }>(
