@@ -39,7 +39,6 @@ async function friendshipStatus(db: Executor, userId: string, otherId: string): 
   if (await pendingFrom(userId, otherId)) return "pendingsent";
   if (await pendingFrom(otherId, userId)) return "pendingreceived";
   return "none";
-  return pending.requester_id === userId ? "pendingsent" : "pendingreceived";
 }
 
 /**
