@@ -44,15 +44,16 @@ describe('the task board in the browser', { timeout: 240000 }, () => {
     await page.waitForSelector(`[data-board-group="${name}"]`);
   }
 
-  /** Makes a task with the group's "新建任务" button and types its title into the box that opens. */
+  /** Makes a task with the group's "新建任务" button, naming it in the task detail editor that opens. */
   async function createTask(page, group, title) {
     const before = await taskIds(page);
     await page.click(`[data-board-group="${group}"] [aria-label="在${group}中新建任务"]`);
+    const detail = '[data-editor="detail"]';
+    await page.waitForSelector(detail);
+    await page.fill(`${detail} [data-field="title"]`, title);
+    await page.click(`${detail} [data-action="save-detail"]`);
+    await page.waitForSelector(detail, { state: 'detached' });
     const id = await waitFor(async () => (await taskIds(page)).find((task) => !before.includes(task)), { what: `the task ${title}` });
-    const box = `[data-board-task-id="${id}"] .rename-box`;
-    await page.waitForSelector(box);
-    await page.fill(box, title);
-    await page.keyboard.press('Enter');
     await waitFor(async () => (await page.textContent(`[data-board-task-id="${id}"] .list-row__title`)) === title, { what: 'the title' });
     return id;
   }
