@@ -5,6 +5,8 @@ import { NOW, boardFixture, serviceTodo, type BoardFixture } from '../../test-su
 import { serviceId } from '../../test-support/recording-board-service';
 import type { DotodoRequest } from '../dotodo-request';
 import type { TaskRecord } from '../task-record';
+import type { ReminderType, TaskPriority, TaskStatus } from '../task-vocabulary';
+import { deriveBoardRow } from '../board/board-rows';
 import { useTaskEditors } from './use-task-editors';
 
 const G1 = serviceId('G', 1);
@@ -27,6 +29,7 @@ function editorsOver(board: BoardFixture) {
   return { state, toasts, requests, created };
 }
 
+const row = (task: TaskRecord | undefined) => deriveBoardRow(task!, 0);
 const click = (target: Element | null = null) => ({ currentTarget: target, target, clientX: 200, clientY: 200, preventDefault: () => undefined }) as unknown as MouseEvent;
 const changes = (board: BoardFixture) => board.service.requests.filter((line) => !line.startsWith('GET'));
 
@@ -68,16 +71,17 @@ describe('inline editors', () => {
     expect(board.task(2)!.status).toBe('阻塞中');
   });
 
-  it.each([
-    ['status', () => 'chooseStatus' as const, '进行中', 'PATCH /todos/T1 {"manual_status":"none"}', 'success: 状态已改为进行中'],
-    ['priority', () => 'choosePriority' as const, 'high', 'PATCH /todos/T1 {"priority":"high"}', 'success: 优先级已改为高'],
-    ['reminder', () => 'chooseReminder' as const, '1day', `PATCH /todos/T1 {"reminder":{"method":"app","remind_at":`, 'success: 提醒方式已改为截止前1天'],
-    ['notes', () => 'saveNotes' as const, '  记得带合同  ', 'PATCH /todos/T1 {"description":"记得带合同"}', 'success: 已保存备注'],
-    ['notes', () => 'saveNotes' as const, '   ', 'PATCH /todos/T1 {"description":""}', 'success: 已清空备注'],
-  ] as const)('the %s editor', async (type, action, value, request, toast) => {
+  type Editors = ReturnType<typeof editorsOver>['state'];
+  it.each<[ 'status' | 'priority' | 'reminder' | 'notes', (state: Editors) => Promise<void>, string, string]>([
+    ['status', (state) => state.chooseStatus('进行中' as TaskStatus), 'PATCH /todos/T1 {"manual_status":"none"}', 'success: 状态已改为进行中'],
+    ['priority', (state) => state.choosePriority('high' as TaskPriority), 'PATCH /todos/T1 {"priority":"high"}', 'success: 优先级已改为高'],
+    ['reminder', (state) => state.chooseReminder('1day' as ReminderType), `PATCH /todos/T1 {"reminder":{"method":"app","remind_at":`, 'success: 提醒方式已改为截止前1天'],
+    ['notes', (state) => state.saveNotes('  记得带合同  '), 'PATCH /todos/T1 {"description":"记得带合同"}', 'success: 已保存备注'],
+    ['notes', (state) => state.saveNotes('   '), 'PATCH /todos/T1 {"description":""}', 'success: 已清空备注'],
+  ])('the %s editor', async (type, choose, request, toast) => {
     const { state, toasts } = editorsOver(board);
     state.editors.openFieldEditor({ event: click(), type, taskId: board.task(1)!.id });
-    await (state[action()] as (value: string) => Promise<void>)(value);
+    await choose(state);
     expect(changes(board)[0]).toContain(request);
     expect(toasts).toEqual([toast]);
   });
@@ -123,14 +127,14 @@ describe('the context menu', () => {
   it('deletes on the second click only, and another task disarms it', async () => {
     const { state, toasts } = editorsOver(board);
     const [first, second] = [board.task(1)!, board.task(2)!];
-    state.editors.openContextMenu({ event: click(), task: first });
+    state.editors.openContextMenu({ event: click(), task: row(first) });
     expect(state.editors.contextTaskId()).toBe(first.id);
     await state.deleteFromMenu();
     expect(state.deleteArmed(first.id)).toBe(true);
     expect(changes(board)).toEqual([]);
 
-    state.editors.openContextMenu({ event: click(), task: second });
-    state.editors.openContextMenu({ event: click(), task: first });
+    state.editors.openContextMenu({ event: click(), task: row(second) });
+    state.editors.openContextMenu({ event: click(), task: row(first) });
     expect(state.deleteArmed(first.id)).toBe(false);
     await state.deleteFromMenu();
     await state.deleteFromMenu();
@@ -143,9 +147,9 @@ describe('the context menu', () => {
   it('deleting the task the detail editor shows closes it; a refusal is told', async () => {
     const { state, toasts } = editorsOver(board);
     const first = board.task(1)!;
-    state.editors.openTaskDetail({ task: first, trigger: null });
+    state.editors.openTaskDetail({ task: row(first), trigger: null });
     board.service.refuse.add('DELETE /todos/T1');
-    state.editors.openContextMenu({ event: click(), task: first });
+    state.editors.openContextMenu({ event: click(), task: row(first) });
     await state.deleteFromMenu();
     await state.deleteFromMenu();
     expect(state.detail.value).toBeNull();
@@ -160,7 +164,7 @@ describe('the repeat picker', () => {
     const board = boardFixture({ todos: [serviceTodo(1)] });
     const { state, toasts } = editorsOver(board);
     const task = board.task(1)!;
-    state.editors.openRepeatPicker({ event: click(), task });
+    state.editors.openRepeatPicker({ event: click(), task: row(task) });
     await state.chooseRepeat('monthly');
     expect(state.customRepeat.value).toMatchObject({ kind: 'monthly', taskId: task.id, rule: { unit: 'month' } });
     await state.saveCustomRepeat({ ...state.customRepeat.value!.rule, monthMode: 'weekday', monthOrdinal: 'last', monthWeekday: '5', endMode: 'count', endCount: 5 });
@@ -174,12 +178,12 @@ describe('the repeat picker', () => {
     const board = boardFixture({ todos: [serviceTodo(1)] });
     const { state, toasts } = editorsOver(board);
     const task = board.task(1)!;
-    state.editors.openRepeatPicker({ event: click(), task: { ...task, isRepeatOccurrence: true } });
+    state.editors.openRepeatPicker({ event: click(), task: row({ ...task, isRepeatOccurrence: true }) });
     expect(state.repeatPicker.value).toBeNull();
-    state.editors.openRepeatPicker({ event: click(), task });
-    state.editors.openRepeatPicker({ event: click(), task });
+    state.editors.openRepeatPicker({ event: click(), task: row(task) });
+    state.editors.openRepeatPicker({ event: click(), task: row(task) });
     expect(state.repeatPicker.value).toBeNull();
-    state.editors.openRepeatPicker({ event: click(), task });
+    state.editors.openRepeatPicker({ event: click(), task: row(task) });
     await state.chooseRepeat('daily');
     expect(changes(board)[0]).toContain('"repeat_type":"daily"');
     expect(toasts).toEqual(['warning: 周期实例不能修改循环规则，请修改原任务', 'success: 循环创建已改为每天']);
@@ -214,7 +218,7 @@ describe('the detail editor', () => {
     const { state, toasts } = editorsOver(board);
     const trigger = document.createElement('button');
     document.body.append(trigger);
-    state.editors.openTaskDetail({ task: board.task(1)!, trigger });
+    state.editors.openTaskDetail({ task: row(board.task(1)!), trigger });
     expect(trigger.hasAttribute('data-detail-open')).toBe(true);
     expect(toasts).toEqual(['info: 已打开任务详情']);
     state.form.title = '  新标题 ';
@@ -240,10 +244,10 @@ describe('the detail editor', () => {
     state.executeDetail();
     const local = { ...board.task(1)!, id: 'pending_abcd1234' } as TaskRecord;
     board.store.tasks.push(local);
-    state.editors.openTaskDetail({ task: local, trigger: null });
+    state.editors.openTaskDetail({ task: row(local), trigger: null });
     state.executeDetail();
     board.store.loading = true;
-    state.editors.openTaskDetail({ task: board.task(1)!, trigger: null });
+    state.editors.openTaskDetail({ task: row(board.task(1)!), trigger: null });
     state.executeDetail();
     board.store.loading = false;
     state.form.subtasks.push({ id: 'd1', name: ' 准备材料 ', completed: false }, { id: 'd2', name: ' ', completed: false });

@@ -55,6 +55,8 @@ export interface TaskEditorOperations {
 /** What the editors read from the workspace. */
 export interface TaskEditorStore {
   tasks: TaskRecord[];
+  /** The assistant's draft cards, which the same editors change locally. */
+  pendingTasks?: TaskRecord[];
   taskBoardRemoteError: string;
   /** The assistant is answering: "帮我执行" waits. */
   loading: boolean;
@@ -160,7 +162,7 @@ export function useTaskEditors(input: EditorsInput) {
   const form = reactive(newTaskForm('', [], nowSeconds())) as DetailForm;
   let createdListener: ((id: string) => void) | undefined;
 
-  const taskById = (id: string) => store.tasks.find((task) => task.id === id);
+  const taskById = (id: string) => store.tasks.find((task) => task.id === id) ?? store.pendingTasks?.find((task) => task.id === id);
 
   function showFailure(fallback: string, errorBefore: string, thrown?: unknown): void {
     const current = store.taskBoardRemoteError;
