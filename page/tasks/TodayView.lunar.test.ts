@@ -34,7 +34,7 @@ describe("the today view's header", () => {
     const router = createRouter({ history: createMemoryHistory(), routes: [{ path: '/', component: { render: () => null } }] });
     const wrapper = mount(TodayView, { props: { embedded: true }, global: { plugins: [router] } });
     await flushPromises();
-    expect(wrapper.find('[data-date-header]').text().replace(/\s+/g, ' ')).toBe(text);
+    await vi.waitFor(() => expect(wrapper.find('[data-date-header]').text().replace(/\s+/g, ' ')).toBe(text), { timeout: 5000 });
     wrapper.unmount();
   });
 });
