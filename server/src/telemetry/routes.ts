@@ -1,19 +1,15 @@
-import crypto from "node:crypto";
 import type { FastifyInstance } from "fastify";
 import type { AppContext } from "../context.js";
 import { signedIn, type RouteConfig } from "../http/auth.js";
 import { ok } from "../http/envelope.js";
+import { storeEvent, storeIntentAttempt } from "./store.js";
 
 const open: RouteConfig = { access: "open" };
 const MINUTE = 60;
 /** An analytics record is a name and a few properties; the cap keeps a flood from filling the disk fast. */
 export const EVENT_BODY_LIMIT_BYTES = 16 * 1024;
 
-function sessionIdOr(given: unknown, prefix: string): string {
-  return typeof given === "string" && given.trim() ? given.trim() : `${prefix}${crypto.randomUUID()}`;
-}
-
-/** The analytics sink and the assistant's trace sink: they store what they receive, as received. */
+/** The analytics sink and the assistant's trace sink: they store what they receive, as received, within their limits. */
 export function registerTelemetryRoutes(api: FastifyInstance, ctx: AppContext): void {
   api.post<{ Body: Record<string, unknown> & { event_name: string; session_id?: string } }>(
     "/events",
@@ -32,20 +28,7 @@ export function registerTelemetryRoutes(api: FastifyInstance, ctx: AppContext): 
       // Signed-in callers are counted each on their own, so colleagues behind one address do not share a limit.
       const caller = request.auth ? `user:${request.auth.user.id}` : `address:${request.ip}`;
       await ctx.counters.takeOrRefuse(`events:${caller}`, ctx.limits.eventsPerMinute, MINUTE, ctx.clock());
-      const sessionId = sessionIdOr(request.body.session_id, "as_");
-      await ctx.db
-        .insertInto("analytics_events")
-        .values({
-          id: crypto.randomUUID(),
-          session_id: sessionId,
-          // Only a valid session names the user; a user_id inside the body is the client's claim and stays in the payload.
-          user_id: request.auth?.user.id ?? null,
-          event_name: request.body.event_name,
-          payload: JSON.stringify(request.body),
-          received_at: ctx.clock(),
-        })
-        .execute();
-      return ok({ session_id: sessionId });
+      return ok(await storeEvent(ctx.db, request.auth?.user.id ?? null, request.body, ctx.clock()));
     },
   );
 
@@ -58,27 +41,7 @@ export function registerTelemetryRoutes(api: FastifyInstance, ctx: AppContext): 
     async (request) => {
       const { user } = signedIn(request);
       await ctx.counters.takeOrRefuse(`traces:user:${user.id}`, ctx.limits.tracesPerMinute, MINUTE, ctx.clock());
-      const sessionId = sessionIdOr(request.body.session_id, "");
-      const attemptId = crypto.randomUUID();
-      const payload = { ...request.body };
-      // A parent must be one of this user's own attempts; anything else would link into another account's trace.
-      if (payload.parent_attempt_id !== undefined && payload.parent_attempt_id !== null) {
-        const parent =
-          typeof payload.parent_attempt_id === "string"
-            ? await ctx.db
-                .selectFrom("intent_attempts")
-                .select("id")
-                .where("id", "=", payload.parent_attempt_id)
-                .where("user_id", "=", user.id)
-                .executeTakeFirst()
-            : undefined;
-        if (!parent) payload.parent_attempt_id = null;
-      }
-      await ctx.db
-        .insertInto("intent_attempts")
-        .values({ id: attemptId, session_id: sessionId, user_id: user.id, payload: JSON.stringify(payload), received_at: ctx.clock() })
-        .execute();
-      return ok({ session_id: sessionId, attempt_id: attemptId });
+      return ok(await storeIntentAttempt(ctx.db, user.id, request.body, ctx.clock()));
     },
   );
 }
