@@ -1,15 +1,10 @@
 import assert from "node:assert/strict";
-import { after, before, describe, test } from "node:test";
-import { call, expectOk, signIn, startServer, type TestServer, type TestUser } from "./helpers/server.js";
+import { describe, test } from "node:test";
+import { call, expectOk, signIn, startServer } from "./helpers/server.js";
+import { useService } from "./helpers/service.js";
 
 describe("sessions and the account", () => {
-  let server: TestServer;
-  let user: TestUser;
-  before(async () => {
-    server = await startServer();
-    user = await signIn(server);
-  });
-  after(() => server.close());
+  const { server, users: [user] } = useService();
 
   test("/me answers the signed-in account", async () => {
     const me = await expectOk(server, "GET", "/me", { token: user.token });
@@ -98,13 +93,7 @@ describe("sessions and the account", () => {
 });
 
 describe("settings", () => {
-  let server: TestServer;
-  let user: TestUser;
-  before(async () => {
-    server = await startServer();
-    user = await signIn(server);
-  });
-  after(() => server.close());
+  const { server, users: [user] } = useService();
 
   test("/me/settings starts with the defaults and keeps changes", async () => {
     const initial = await expectOk(server, "GET", "/me/settings", { token: user.token });
@@ -171,13 +160,7 @@ describe("settings", () => {
 });
 
 describe("envelope and malformed requests", () => {
-  let server: TestServer;
-  let user: TestUser;
-  before(async () => {
-    server = await startServer();
-    user = await signIn(server);
-  });
-  after(() => server.close());
+  const { server, users: [user] } = useService();
 
   test("broken JSON answers INVALID_REQUEST, not a server error", async () => {
     const answer = await call(server, "PATCH", "/me", { token: user.token, rawBody: '{"nickname": ' });
@@ -213,11 +196,7 @@ describe("envelope and malformed requests", () => {
 });
 
 describe("browser origins", () => {
-  let server: TestServer;
-  before(async () => {
-    server = await startServer();
-  });
-  after(() => server.close());
+  const { server } = useService({ users: 0 });
 
   const origins: Array<[string, boolean]> = [
     ["http://127.0.0.1:1420", true],

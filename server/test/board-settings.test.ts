@@ -1,6 +1,7 @@
 import assert from "node:assert/strict";
-import { after, before, describe, test } from "node:test";
-import { call, expectOk, signIn, startServer, type TestServer, type TestUser } from "./helpers/server.js";
+import { describe, test } from "node:test";
+import { call, expectOk } from "./helpers/server.js";
+import { useService } from "./helpers/service.js";
 
 // What the board sends: its view, sort, grouping and fields, and a filters object holding the
 // per-view preferences next to keys the service does not know.
@@ -20,13 +21,7 @@ const boardSettings = {
 };
 
 describe("board settings", () => {
-  let server: TestServer;
-  let user: TestUser;
-  before(async () => {
-    server = await startServer();
-    user = await signIn(server);
-  });
-  after(() => server.close());
+  const { server, users: [user] } = useService();
 
   const read = () => expectOk(server, "GET", "/me/task-board-settings", { token: user.token });
 
@@ -75,15 +70,7 @@ describe("board settings", () => {
 });
 
 describe("what the board sends to the to-do and group routes", () => {
-  let server: TestServer;
-  let owner: TestUser;
-  let friend: TestUser;
-  before(async () => {
-    server = await startServer();
-    owner = await signIn(server);
-    friend = await signIn(server);
-  });
-  after(() => server.close());
+  const { server, users: [owner, friend] } = useService({ users: 2 });
 
   test("the database seeds a default group that cannot be deleted", async () => {
     const groups = await expectOk(server, "GET", "/todo-groups?page=1&page_size=200", { token: owner.token });

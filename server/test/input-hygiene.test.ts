@@ -4,6 +4,7 @@ import WebSocket from "ws";
 import { maskedUrl } from "../src/logging/logger.js";
 import { SESSION_LIFETIME_SECONDS } from "../src/accounts/sessions.js";
 import { call, expectOk, signIn, startServer, type TestServer, type TestUser } from "./helpers/server.js";
+import { useService } from "./helpers/service.js";
 import { openSocket } from "./helpers/socket.js";
 
 describe("names that show nothing and text that cannot be stored", () => {
@@ -123,13 +124,7 @@ describe("tokens in logged addresses", () => {
 });
 
 describe("sockets end with their session", () => {
-  let server: TestServer;
-  let user: TestUser;
-  before(async () => {
-    server = await startServer({ socketSweepMs: 20 });
-    user = await signIn(server);
-  });
-  after(() => server.close());
+  const { server, users: [user] } = useService({ socketSweepMs: 20 });
 
   test("a socket closes with 4001 once its session expires, and the expired token is refused", async () => {
     const socket = await openSocket(server, user.token);

@@ -1,6 +1,7 @@
 import assert from "node:assert/strict";
 import { after, before, describe, test } from "node:test";
 import { call, expectOk, signIn, startServer, type TestServer, type TestUser } from "./helpers/server.js";
+import { useService } from "./helpers/service.js";
 
 describe("memos", () => {
   let server: TestServer;
@@ -105,13 +106,7 @@ describe("memos", () => {
 });
 
 describe("analytics and trace sinks", () => {
-  let server: TestServer;
-  let user: TestUser;
-  before(async () => {
-    server = await startServer();
-    user = await signIn(server);
-  });
-  after(() => server.close());
+  const { server, users: [user] } = useService();
 
   test("an event without a session gets a new analytics session id, one with a session keeps it", async () => {
     const first = await expectOk(server, "POST", "/events", { body: { event_name: "app_open", session_id: "", properties: { a: 1 } } });

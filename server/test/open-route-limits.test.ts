@@ -1,10 +1,11 @@
 import assert from "node:assert/strict";
 import crypto from "node:crypto";
-import { after, before, describe, test } from "node:test";
+import { describe, test } from "node:test";
 import { CODE_RULES } from "../src/accounts/verification.js";
 import { DEFAULT_LIMITS, loadLimits, type LimitsConfig } from "../src/limits/settings.js";
 import { pruneAnalytics } from "../src/maintenance.js";
 import { call, expectOk, randomPhone, signIn, startServer, type TestServer } from "./helpers/server.js";
+import { useService } from "./helpers/service.js";
 
 const DAY = 86_400;
 
@@ -20,11 +21,7 @@ async function burst(count: number, send: (index: number) => Promise<{ status: n
 }
 
 describe("open routes limited per address and per user", () => {
-  let server: TestServer;
-  before(async () => {
-    server = await startServer({ now: freshMinute(), config: { limits: DEFAULT_LIMITS } });
-  });
-  after(() => server.close());
+  const { server } = useService({ now: freshMinute(), config: { limits: DEFAULT_LIMITS }, users: 0 });
 
   test("a burst of 500 analytics posts from one address is cut at the minute's limit, and the next minute opens again", async () => {
     const answers = await burst(500, (index) => call(server, "POST", "/events", { body: { event_name: `burst_${index}` } }));
@@ -65,11 +62,7 @@ describe("open routes limited per address and per user", () => {
 });
 
 describe("analytics retention", () => {
-  let server: TestServer;
-  before(async () => {
-    server = await startServer();
-  });
-  after(() => server.close());
+  const { server } = useService({ users: 0 });
 
   test("rows past the retention go, then the oldest beyond the cap", async () => {
     const now = server.clock.now;

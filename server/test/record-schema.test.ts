@@ -10,17 +10,17 @@ import { useService } from "./helpers/service.js";
 const keys = (value: object) => Object.keys(value).sort();
 
 describe("a to-do answer holds exactly the record's fields", () => {
-  const service = useService({ users: 2 });
+  const { server, users } = useService({ users: 2 });
 
   async function sharedRepeating() {
-    const [owner, friend] = service.users;
-    return expectOk(service.server, "POST", "/todos", {
+    const [owner, friend] = users;
+    return expectOk(server, "POST", "/todos", {
       token: owner.token,
       body: {
         name: "字段",
         description: "说明",
-        start_at: service.server.clock.now + 3600,
-        reminder: { method: "app", remind_at: service.server.clock.now },
+        start_at: server.clock.now + 3600,
+        reminder: { method: "app", remind_at: server.clock.now },
         repeat_rule: { repeat_type: "daily" },
         subtasks: [{ name: "一步" }],
         participant_user_ids: [friend.id],
@@ -30,8 +30,8 @@ describe("a to-do answer holds exactly the record's fields", () => {
 
   test("the record made by record.ts and the answer schema name the same fields, nested ones too", async () => {
     const answer = await sharedRepeating();
-    const row = await service.server.ctx.db.selectFrom("todos").selectAll().where("id", "=", answer.id).executeTakeFirstOrThrow();
-    const record = await buildRecord(service.server.ctx.db, service.users[0].id, service.server.clock.now, row);
+    const row = await server.ctx.db.selectFrom("todos").selectAll().where("id", "=", answer.id).executeTakeFirstOrThrow();
+    const record = await buildRecord(server.ctx.db, users[0].id, server.clock.now, row);
     assert.deepEqual(keys(record), keys(todoSchema.properties));
     assert.deepEqual(keys(record.next_repeat_occurrence!), keys(todoSchema.properties));
     assert.deepEqual(keys(record.subtasks[0]), keys(subtaskSchema.properties));
@@ -42,8 +42,8 @@ describe("a to-do answer holds exactly the record's fields", () => {
 
   test("a field a record gains by accident, at any depth, is not answered", async () => {
     const answer = await sharedRepeating();
-    const row = await service.server.ctx.db.selectFrom("todos").selectAll().where("id", "=", answer.id).executeTakeFirstOrThrow();
-    const record = await buildRecord(service.server.ctx.db, service.users[0].id, service.server.clock.now, row);
+    const row = await server.ctx.db.selectFrom("todos").selectAll().where("id", "=", answer.id).executeTakeFirstOrThrow();
+    const record = await buildRecord(server.ctx.db, users[0].id, server.clock.now, row);
     const leaky = {
       ...record,
       phone: "13800000000",

@@ -2,6 +2,7 @@ import assert from "node:assert/strict";
 import { after, before, describe, test } from "node:test";
 import { dayNumber, instantOf } from "../src/todos/repeat/zoned-time.js";
 import { call, expectOk, signIn, startServer, type TestServer, type TestUser } from "./helpers/server.js";
+import { useService } from "./helpers/service.js";
 
 const shanghai = (date: string, time = "00:00") => {
   const [year, month, day] = date.split("-").map(Number);
@@ -202,13 +203,7 @@ describe("repeating to-dos over HTTP", () => {
 });
 
 describe("subtasks", () => {
-  let server: TestServer;
-  let user: TestUser;
-  before(async () => {
-    server = await startServer();
-    user = await signIn(server);
-  });
-  after(() => server.close());
+  const { server, users: [user] } = useService();
 
   test("subtasks are added at the end, changed, moved and deleted", async () => {
     const todo = await expectOk(server, "POST", "/todos", { token: user.token, body: { name: "母任务", subtasks: [{ name: "a" }] } });

@@ -2,6 +2,7 @@ import assert from "node:assert/strict";
 import { after, before, describe, test } from "node:test";
 import { dayNumber, instantOf, isoWeekday, localDay } from "../src/todos/repeat/zoned-time.js";
 import { call, expectOk, signIn, startServer, type TestServer, type TestUser } from "./helpers/server.js";
+import { useService } from "./helpers/service.js";
 
 const SHANGHAI = "Asia/Shanghai";
 const DAY = 86_400;
@@ -13,13 +14,7 @@ function nested(depth: number, kind: "object" | "array"): string {
 }
 
 describe("requests that would hold or break the service are refused up front", () => {
-  let server: TestServer;
-  let user: TestUser;
-  before(async () => {
-    server = await startServer();
-    user = await signIn(server);
-  });
-  after(() => server.close());
+  const { server, users: [user] } = useService();
 
   const pages: Array<[string, string]> = [
     ["/todos", "1e300"],

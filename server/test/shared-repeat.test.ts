@@ -2,6 +2,7 @@ import assert from "node:assert/strict";
 import { after, before, describe, test } from "node:test";
 import { dayNumber, instantOf } from "../src/todos/repeat/zoned-time.js";
 import { call, expectOk, signIn, startServer, type TestServer, type TestUser } from "./helpers/server.js";
+import { useService } from "./helpers/service.js";
 import { openSocket } from "./helpers/socket.js";
 
 const shanghai = (year: number, month: number, day: number, hour = 0) => instantOf(dayNumber(year, month, day), hour, 0, 0, "Asia/Shanghai");
@@ -120,13 +121,7 @@ describe("a shared repeating to-do keeps its owner's history", () => {
 });
 
 describe("a repeat rule that ends before it starts", () => {
-  let server: TestServer;
-  let user: TestUser;
-  before(async () => {
-    server = await startServer({ now: shanghai(2026, 3, 12, 10) });
-    user = await signIn(server);
-  });
-  after(() => server.close());
+  const { server, users: [user] } = useService({ now: shanghai(2026, 3, 12, 10) });
 
   const endsAt = (until: number) => ({ repeat_type: "daily", repeat_rule: { ends: { type: "until", until_at: until } } });
   const cases: Array<[string, Record<string, unknown>, number]> = [

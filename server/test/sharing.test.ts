@@ -2,6 +2,7 @@ import assert from "node:assert/strict";
 import { after, before, describe, test } from "node:test";
 import WebSocket from "ws";
 import { call, expectOk, signIn, startServer, type TestServer, type TestUser } from "./helpers/server.js";
+import { useService } from "./helpers/service.js";
 import { openSocket, socketUrl } from "./helpers/socket.js";
 
 describe("one user cannot reach another's records", () => {
@@ -86,16 +87,10 @@ describe("one user cannot reach another's records", () => {
 });
 
 describe("participants, notifications and the web socket", () => {
-  let server: TestServer;
-  let owner: TestUser;
-  let friend: TestUser;
+  const { server, users: [owner, friend] } = useService({ users: 2 });
   before(async () => {
-    server = await startServer();
-    owner = await signIn(server);
-    friend = await signIn(server);
     await expectOk(server, "PATCH", "/me", { token: owner.token, body: { nickname: "阿强" } });
   });
-  after(() => server.close());
 
   test("an added participant receives a notification record and an event envelope on an open socket", async () => {
     const socket = await openSocket(server, friend.token);

@@ -1,6 +1,7 @@
 import assert from "node:assert/strict";
 import { after, before, describe, test } from "node:test";
 import { call, expectOk, signIn, startServer, type TestServer, type TestUser } from "./helpers/server.js";
+import { useService } from "./helpers/service.js";
 
 async function createTodo(server: TestServer, user: TestUser, body: Record<string, unknown>) {
   return expectOk(server, "POST", "/todos", { token: user.token, body });
@@ -12,13 +13,7 @@ async function listNames(server: TestServer, user: TestUser, query = "scope=all&
 }
 
 describe("to-do records", () => {
-  let server: TestServer;
-  let user: TestUser;
-  before(async () => {
-    server = await startServer();
-    user = await signIn(server);
-  });
-  after(() => server.close());
+  const { server, users: [user] } = useService();
 
   test("a created to-do is read back with every field", async () => {
     const groups = await expectOk(server, "GET", "/todo-groups?page=1&page_size=200", { token: user.token });
@@ -136,13 +131,7 @@ describe("to-do records", () => {
 });
 
 describe("to-do lists", () => {
-  let server: TestServer;
-  let user: TestUser;
-  before(async () => {
-    server = await startServer();
-    user = await signIn(server);
-  });
-  after(() => server.close());
+  const { server, users: [user] } = useService();
 
   test("pages cover every to-do once and has_next marks the last page", async () => {
     const ids = new Set<string>();

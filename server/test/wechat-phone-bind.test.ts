@@ -1,7 +1,8 @@
 import assert from "node:assert/strict";
 import crypto from "node:crypto";
-import { after, before, describe, test } from "node:test";
-import { call, expectOk, randomPhone, signIn, startServer, TEST_CODE, type TestServer } from "./helpers/server.js";
+import { describe, test } from "node:test";
+import { call, expectOk, randomPhone, signIn, TEST_CODE, type TestServer } from "./helpers/server.js";
+import { useService } from "./helpers/service.js";
 import { wechatSignIn } from "./helpers/wechat.js";
 
 const freshOpenId = () => `dev-${crypto.randomUUID()}`;
@@ -14,11 +15,7 @@ async function sendBindCode(server: TestServer, phone: string): Promise<void> {
 }
 
 describe("binding a phone to an account that came in through WeChat", () => {
-  let server: TestServer;
-  before(async () => {
-    server = await startServer();
-  });
-  after(() => server.close());
+  const { server } = useService({ users: 0 });
 
   test("until a phone is bound the account may only bind one or sign out", async () => {
     const { token } = await wechatSignIn(server, freshOpenId());
