@@ -79,6 +79,10 @@ try {
   }
   const now = Math.floor(Date.now() / 1000);
   const week = Array.from({ length: 7 }, (_, offset) => now - (now % DAY) + offset * DAY);
+  const alone = [];
+  for (let round = 0; round < ROUNDS; round++) {
+    for (const day of week) alone.push(await timed(`/todos/today?date=${day}`, token));
+  }
   const days = [];
   const health = [];
   for (let round = 0; round < ROUNDS; round++) {
@@ -90,6 +94,9 @@ try {
     busy = false;
     await probe;
   }
+  console.log(
+    `${RULES} weekly rules from 1970, one day at a time    p50 ${percentile(alone, 0.5).toFixed(1)} ms   p99 ${percentile(alone, 0.99).toFixed(1)} ms`,
+  );
   console.log(
     `${RULES} weekly rules from 1970, a day of this week   p50 ${percentile(days, 0.5).toFixed(1)} ms   p99 ${percentile(days, 0.99).toFixed(1)} ms   (7 days at once, ${ROUNDS} rounds)`,
   );
