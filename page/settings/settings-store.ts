@@ -152,7 +152,9 @@ export const useSettingsStore = defineStore('settings-view', () => {
   async function loadServiceSettings(): Promise<void> {
     const previousShortcut = record.value.app.commandBarShortcut;
     try {
-      record.value = applyServiceSettings(record.value, await api.getServiceSettings());
+      // The answer is applied to the record as it is when it arrives: other loads run meanwhile.
+      const answer = await api.getServiceSettings();
+      record.value = applyServiceSettings(record.value, answer);
       persist();
       await applyDeviceAfterServiceAnswer(previousShortcut);
     } catch (error) {
