@@ -2,6 +2,7 @@ import type { FastifyInstance } from "fastify";
 import type { AppContext } from "../context.js";
 import { signedIn, type RouteConfig } from "../http/auth.js";
 import { ok } from "../http/envelope.js";
+import { okResponse, recordSchema, text } from "../http/response-schemas.js";
 import { storeEvent, storeIntentAttempt } from "./store.js";
 
 const open: RouteConfig = { access: "open" };
@@ -22,6 +23,7 @@ export function registerTelemetryRoutes(api: FastifyInstance, ctx: AppContext): 
           required: ["event_name"],
           properties: { event_name: { type: "string", minLength: 1, maxLength: 100 }, session_id: { type: "string", maxLength: 128 } },
         },
+        response: okResponse(recordSchema({ session_id: text })),
       },
     },
     async (request) => {
@@ -36,7 +38,10 @@ export function registerTelemetryRoutes(api: FastifyInstance, ctx: AppContext): 
     "/ai/intent-attempts",
     {
       bodyLimit: 256 * 1024,
-      schema: { body: { type: "object", properties: { session_id: { type: ["string", "null"], maxLength: 128 } } } },
+      schema: {
+        body: { type: "object", properties: { session_id: { type: ["string", "null"], maxLength: 128 } } },
+        response: okResponse(recordSchema({ session_id: text, attempt_id: text })),
+      },
     },
     async (request) => {
       const { user } = signedIn(request);

@@ -2,7 +2,8 @@ import type { FastifyInstance } from "fastify";
 import type { AppContext } from "../context.js";
 import { signedIn } from "../http/auth.js";
 import { ok } from "../http/envelope.js";
-import { idParams, type IdParams } from "../http/schemas.js";
+import { okResponse, recordSchema, text, time } from "../http/response-schemas.js";
+import { idParams, idText, type IdParams } from "../http/schemas.js";
 import { loadTodo } from "./access.js";
 import { announceParticipantChanges, announceUpdate } from "./announce.js";
 import { participantIdsSchema, todoFieldProperties, type TodoFields } from "./fields.js";
@@ -50,7 +51,7 @@ export function registerTodoRoutes(api: FastifyInstance, ctx: AppContext): void 
     );
   }
 
-  api.delete<IdParams>("/todos/:id", { schema: { params: idParams } }, async (request) => {
+  api.delete<IdParams>("/todos/:id", { schema: { params: idParams, response: okResponse(recordSchema({ id: text, deleted_at: time })) } }, async (request) => {
     const { user } = signedIn(request);
     const now = ctx.clock();
     const todo = await deleteTodo(ctx.db, user.id, request.params.id, now);
@@ -65,8 +66,9 @@ export function registerTodoRoutes(api: FastifyInstance, ctx: AppContext): void 
         body: {
           type: "object",
           required: ["todo_ids"],
-          properties: { todo_ids: { type: "array", minItems: 1, maxItems: 200, items: { type: "string", maxLength: 64 } } },
+          properties: { todo_ids: { type: "array", minItems: 1, maxItems: 200, items: idText } },
         },
+        response: okResponse(recordSchema({ deleted_ids: { type: "array", items: text }, deleted_at: time })),
       },
     },
     async (request) => {
