@@ -34,6 +34,7 @@ const views = [
   ['today-window', (session) => todayWindow(session)],
   ['memo-list', (session) => memoList(session)],
   ['reminder-popup', (session) => reminderPopup(session)],
+  ['settings', (session) => settingsView(session)],
   // The update dialogs stay open over the main window, so they come last.
   ['update-offer', (session) => updateOffer(session)],
   ['update-log', (session) => updateLog(session)],
@@ -150,3 +151,10 @@ main().then(
     process.exit(1);
   },
 );
+
+/** The settings view of the main window, its sections filled from the service. */
+async function settingsView(session) {
+  await signedIn(session);
+  await session.main.evaluate(() => (location.hash = '#/settings'));
+  return shown(session.main, '[data-view="settings"] [data-section="about"]', 'the settings view');
+}
