@@ -21,6 +21,7 @@ import { listTodayTodos } from './todo-api';
 import TodayView from './TodayView.vue';
 import { dayStartMs, todayDate } from './today-calendar';
 import { sampleDay } from './today-snapshot';
+import { TODO_CACHE_EVENT } from './todo-cache';
 
 const TODAY = todayDate();
 const at = (hour: number) => dayStartMs(TODAY) / 1000 + hour * 3600;
@@ -88,6 +89,38 @@ describe('the today view', () => {
     expect(wrapper.text()).toContain('正在同步今日任务');
     expect(listTodayTodos).toHaveBeenCalledWith(String(dayStartMs(TODAY) / 1000));
     wrapper.unmount();
+  });
+
+  it('writes the snapshot once after a burst of changes, and at once when it goes away', async () => {
+    vi.useFakeTimers();
+    try {
+      signIn('u1');
+      const wrapper = mount(TodayView, options({ props: { embedded: true } }));
+      await flushPromises();
+      const snapshotNames = () =>
+        (JSON.parse(localStorage.getItem(TODAY_VIEW_SNAPSHOT_KEY) ?? 'null') as { tasks: Array<{ name: string }> } | null)?.tasks.map((task) => task.name);
+      vi.advanceTimersByTime(1000);
+      localStorage.removeItem(TODAY_VIEW_SNAPSHOT_KEY);
+      for (const name of ['一', '二', '三']) {
+        const todo = { id: name, name, user_id: 'u1', start_at: at(9), due_at: at(10) };
+        window.dispatchEvent(new CustomEvent(TODO_CACHE_EVENT, { detail: { type: 'upsert', todo, todos: [], deletedIds: [], source: 'storage' } }));
+      }
+      await flushPromises();
+      expect(names(wrapper)).toEqual(['一', '二', '三']);
+      expect(snapshotNames()).toBeUndefined();
+      const setItem = vi.spyOn(Storage.prototype, 'setItem');
+      vi.advanceTimersByTime(300);
+      expect(setItem.mock.calls.filter(([key]) => key === TODAY_VIEW_SNAPSHOT_KEY)).toHaveLength(1);
+      setItem.mockRestore();
+      expect(snapshotNames()).toEqual(['一', '二', '三']);
+
+      const todo = { id: '四', name: '四', user_id: 'u1', start_at: at(9), due_at: at(10) };
+      window.dispatchEvent(new CustomEvent(TODO_CACHE_EVENT, { detail: { type: 'upsert', todo, todos: [], deletedIds: [], source: 'storage' } }));
+      wrapper.unmount();
+      expect(snapshotNames()).toEqual(['一', '二', '三', '四']);
+    } finally {
+      vi.useRealTimers();
+    }
   });
 
   it('in the today window: follows the native view switch, reports page views and marks the document', async () => {

@@ -32,7 +32,7 @@ import { DAY_SECONDS, dayStartMs, dayStartSeconds, todayDate } from './today-cal
 import { applyTodoCacheEvent, missingFromAnswer, rereadTodoCache, type DayContext } from './today-list';
 import { isSampleTask } from './today-snapshot';
 import { isTodoVisibleOnDay, templateIdOf, todayTaskFromService, type TodayTask } from './today-task';
-import { dayFigures, nextStepCandidates, timelineEntries, timelineSections } from './today-timeline';
+import { dayFigures, keepUnchangedRows, nextStepCandidates, timelineEntries, timelineSections, type TimelineSection } from './today-timeline';
 
 export const TODAY_CACHE_SOURCE = 'today-memo';
 
@@ -87,7 +87,7 @@ export function useTodayDay(options: TodayDayOptions) {
   const dayStart = computed(() => dayStartMs(selectedDate.value));
   const context = (): DayContext => ({ dayStart: dayStart.value, userId: currentSessionUserId() });
   const entries = computed(() => timelineEntries(tasks.value, dayStart.value, clock.value));
-  const sections = computed(() => timelineSections(entries.value));
+  const sections = computed<TimelineSection[]>((previous) => keepUnchangedRows(timelineSections(entries.value), previous));
   const figures = computed(() => dayFigures(entries.value));
   const candidates = computed(() => nextStepCandidates(entries.value, clock.value));
 

@@ -32,6 +32,18 @@ describe('the today list follows the to-do cache', () => {
     expect(names(rereadTodoCache(list, [todo('kept'), todo('new')], context))).toEqual(['kept', 'todo_sample', 'new']);
   });
 
+  it('a re-read keeps every task that says the same as the same object', () => {
+    const list = listOf(todo('a', { subtasks: [{ id: 's', name: '子任务' }] }), todo('b'), todo('c'));
+    const next = rereadTodoCache(list, [
+      todo('a', { subtasks: [{ id: 's', name: '子任务' }] }),
+      todo('b', { name: '改名' }),
+      todo('c', { subtasks: [{ id: 's', name: '新子任务' }] }),
+    ], context);
+    expect(next.map((task, index) => task === list[index])).toEqual([true, false, false]);
+    expect(next.map((task) => task.name)).toEqual(['a', '改名', 'c']);
+    expect(next[2]!.subtasks.map((subtask) => subtask.name)).toEqual(['新子任务']);
+  });
+
   it.each<[string, unknown, string[]]>([
     ['clear empties the list', { type: 'clear', todos: [], deletedIds: [] }, []],
     ['deleted ids remove by key, id or template', { type: 'batch', todos: [], deletedIds: ['a', 'tpl'] }, ['b']],

@@ -2,7 +2,7 @@
 // cache's change events.
 import { isRepeatingTemplate } from './native-reminder-list';
 import type { ServiceTodo } from './task-record';
-import { isTodoVisibleOnDay, todayTaskFromService, type TodayTask } from './today-task';
+import { isTodoVisibleOnDay, sameTodayTask, todayTaskFromService, type TodayTask } from './today-task';
 import { todoKey, type TodoCacheEvent } from './todo-cache';
 
 export interface DayContext {
@@ -50,7 +50,8 @@ export function applyTodoRecords(list: readonly TodayTask[], records: readonly S
     }
     const replacement = outcome.get(task.key);
     placed.add(task.key);
-    if (replacement) next.push(replacement);
+    // An unchanged task stays the same object: its card is not drawn again.
+    if (replacement) next.push(sameTodayTask(task, replacement) ? task : replacement);
   }
   for (const [key, task] of outcome) if (task && !placed.has(key)) next.push(task);
   return next;

@@ -105,6 +105,31 @@ export function todayTaskFromService(todo: ServiceTodo, userId: string | null): 
   };
 }
 
+export const sameSubtasks = (a: readonly TodaySubtask[], b: readonly TodaySubtask[]) =>
+  a === b ||
+  (a.length === b.length &&
+    a.every((subtask, index) => {
+      const other = b[index]!;
+      return subtask === other || (subtask.id === other.id && subtask.name === other.name && subtask.completed === other.completed);
+    }));
+
+/**
+ * Whether two task records say the same. A re-read keeps the task it already shows when nothing
+ * of it changed, so the view redraws only the changed cards.
+ */
+export function sameTodayTask(a: TodayTask, b: TodayTask): boolean {
+  if (a === b) return true;
+  for (const key of Object.keys(a) as Array<keyof TodayTask>) {
+    if (key === 'subtasks' || key === 'reminder') continue;
+    if (a[key] !== b[key]) return false;
+  }
+  return (
+    Object.keys(a).length === Object.keys(b).length &&
+    (a.reminder === b.reminder || (a.reminder !== null && b.reminder !== null && a.reminder.triggerAt === b.reminder.triggerAt)) &&
+    sameSubtasks(a.subtasks, b.subtasks)
+  );
+}
+
 // Day tests on milliseconds, with the day given by its start.
 
 const toMs = (seconds: unknown) => {

@@ -2,7 +2,7 @@ import { describe, expect, it } from 'vitest';
 import type { ServiceTodo } from './task-record';
 import { dayStartMs } from './today-calendar';
 import { isTodoVisibleOnDay, todayTaskFromService, type TodayTask } from './today-task';
-import { dayFigures, nextStepCandidates, timelineEntries, timelineSections, type TimelineEntry } from './today-timeline';
+import { dayFigures, keepUnchangedRows, nextStepCandidates, timelineEntries, timelineSections, type TimelineEntry } from './today-timeline';
 
 const DAY = '2026-06-01';
 const START = dayStartMs(DAY) / 1000;
@@ -66,6 +66,27 @@ describe('the timeline of a day', () => {
       [['previous', ['slot']], ['crossDay', ['slot']], ['morning', ['high', 'mid', 'low', 'late']]],
     ],
   ])('%s', (_name, tasks, expected) => expect(sectionsOf(tasks)).toEqual(expected));
+
+  it('keeps the rows that say what they said before, and only those', () => {
+    const same = task('same', { startAt: at(8) });
+    const done = task('done', { startAt: at(9), completed: true, subtasks: [{ id: 's', name: '子任务', completed: false }] });
+    const renamed = task('renamed', { startAt: at(10) });
+    const timeShared = task('shared', { startAt: at(11) });
+    const sections = (tasks: TodayTask[], now = NOW) => timelineSections(timelineEntries(tasks, dayStartMs(DAY), now));
+    const rows = (list: ReturnType<typeof sections>) =>
+      new Map(list.flatMap((section) => section.rows).flatMap((row) => (row.kind === 'task' ? [[row.task.key, row] as const] : [])));
+    const before = keepUnchangedRows(sections([same, done, renamed, timeShared]), undefined);
+    // A task joins at 11:00: the shared row loses its time. The renamed task is a new record.
+    const after = keepUnchangedRows(
+      sections([same, done, { ...renamed, name: 'new name' }, timeShared, task('joined', { startAt: at(11), priority: 'high' })]),
+      before,
+    );
+    const kept = [...rows(after)].map(([key, row]) => [key, row === rows(before).get(key)]);
+    expect(kept).toEqual([['same', true], ['done', true], ['renamed', false], ['joined', false], ['shared', false]]);
+    // The clock moving into a task makes it active: its row is new.
+    const later = keepUnchangedRows(sections([same, done], at(8, 30) * 1000), keepUnchangedRows(sections([same, done]), undefined));
+    expect(rows(later).get('same')!.active).toBe(true);
+  });
 
   it('hides deleted tasks, tasks of other days and completed carried-over tasks', () => {
     const tasks = [

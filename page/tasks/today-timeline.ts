@@ -1,7 +1,7 @@
 // The timeline of the selected day: which tasks show, in which section and order, where empty
 // slots go, the day's figures and the candidates for the next step.
 import { zonedHour } from './today-calendar';
-import { isCrossDay, liesOnDay, type TodaySubtask, type TodayTask } from './today-task';
+import { isCrossDay, liesOnDay, sameSubtasks, type TodaySubtask, type TodayTask } from './today-task';
 
 export type TimelineSectionKey = 'previous' | 'crossDay' | 'dawn' | 'morning' | 'afternoon' | 'evening';
 
@@ -153,6 +153,37 @@ export function timelineSections(entries: readonly TimelineEntry[]): TimelineSec
     }
   }
   return sections.filter((section) => section.rows.length > 0);
+}
+
+function sameEntry(a: TimelineEntry, b: TimelineEntry): boolean {
+  return (
+    a.task === b.task &&
+    a.anchor === b.anchor &&
+    a.active === b.active &&
+    a.overdue === b.overdue &&
+    a.section === b.section &&
+    a.timeText === b.timeText &&
+    a.order === b.order &&
+    sameSubtasks(a.subtasks, b.subtasks)
+  );
+}
+
+/**
+ * The sections with every task row that says what it said before taken from `previous`, so a
+ * change of one task redraws one card and not the whole day.
+ */
+export function keepUnchangedRows(next: TimelineSection[], previous: readonly TimelineSection[] | undefined): TimelineSection[] {
+  if (!previous) return next;
+  const before = new Map<string, TimelineEntry>();
+  for (const section of previous) for (const row of section.rows) if (row.kind === 'task') before.set(row.task.key, row);
+  for (const section of next) {
+    section.rows = section.rows.map((row) => {
+      if (row.kind !== 'task') return row;
+      const old = before.get(row.task.key);
+      return old && sameEntry(old, row) ? old : row;
+    });
+  }
+  return next;
 }
 
 /** The figures count only the four day-part sections. */
