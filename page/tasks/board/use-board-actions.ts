@@ -154,6 +154,12 @@ export function useBoardActions(input: ActionsInput) {
     toasts.success('已重命名任务');
   }
 
+  async function moveSubtask(id: string, from: number, to: number): Promise<void> {
+    const before = store.taskBoardRemoteError;
+    await operations.moveSubtask(id, from, to);
+    if (!(store.taskBoardRemoteError && store.taskBoardRemoteError !== before)) toasts.success('子任务顺序已更新');
+  }
+
   async function deleteTask(id: string): Promise<void> {
     const before = store.taskBoardRemoteError;
     if (await operations.deleteTask(id)) toasts.success('已删除任务');
@@ -320,7 +326,7 @@ export function useBoardActions(input: ActionsInput) {
       toggleTask,
       toggleSubtask,
       renameSubtask,
-      moveSubtask: (id: string, from: number, to: number) => operations.moveSubtask(id, from, to),
+      moveSubtask,
       addSubtask,
       createTask,
       createGroup,
