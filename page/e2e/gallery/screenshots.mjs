@@ -29,8 +29,12 @@ async function shown(page, selector, what = selector) {
 const views = [
   ['sign-in', (session) => signInReady(session)],
   ['home', (session) => signedIn(session).then(() => shown(session.main, '[data-view="home"]'))],
+  ['friends', (session) => signedIn(session).then(() => click(session.main, '[data-action="open-friends"]')).then(() => shown(session.main, '[data-view="friends"] [data-friend]', 'the friends drawer'))],
   ['board-list', (session) => board(session, 'list')],
   ['board-kanban', (session) => board(session, 'board')],
+  ['task-detail', (session) => taskDetail(session)],
+  ['board-time-editor', (session) => timeEditor(session)],
+  ['custom-repeat-monthly', (session) => customRepeatMonthly(session)],
   ['today-window', (session) => todayWindow(session)],
   ['memo-list', (session) => memoList(session)],
   ['reminder-popup', (session) => reminderPopup(session)],
@@ -66,6 +70,54 @@ async function board(session, view) {
   await click(main, `[data-tab="${view}"]`);
   await shown(main, `[data-view="task-board"][data-board-view="${view}"] [data-board-task-id]`, `the board's ${view} view with its tasks`);
   return main;
+}
+
+/** The detail editor of a kanban card, one with subtasks when the demo has one. */
+async function taskDetail(session) {
+  const main = await board(session, 'board');
+  await main.evaluate(() => {
+    const cards = [...document.querySelectorAll('.kanban-card')];
+    const card = cards.find((candidate) => candidate.querySelector('.kanban-card__progress')) ?? cards[0];
+    card.querySelector('.kanban-card__times, .kanban-card__head').click();
+  });
+  await shown(main, '[data-editor="detail"] [data-field="title"]', 'the task detail editor');
+  return main;
+}
+
+/** The time editor of the first task's due cell in the list. */
+async function timeEditor(session) {
+  const { main } = session;
+  await main.evaluate(() => document.querySelector('[data-editor="detail"] .detail__close')?.click());
+  await board(session, 'list');
+  await click(main, '[data-board-task-id] [data-field="due"] button');
+  return shown(main, '[data-editor-type="time"] [data-date]', 'the time editor');
+}
+
+/** A new task's repeat set to monthly on the last Friday, in the custom repeat dialog. */
+async function customRepeatMonthly(session) {
+  const { main } = session;
+  await main.evaluate(() => document.body.dispatchEvent(new PointerEvent('pointerdown', { bubbles: true })));
+  await click(main, '[data-action="toolbar-create-task"]');
+  await waitFor(() => main.evaluate(() => document.querySelector('[data-editor="detail"] [data-field="repeat"]') !== null), { what: 'the new task editor' });
+  await click(main, '[data-editor="detail"] [data-field="repeat"]');
+  await waitFor(() => main.evaluate(() => document.querySelector('.repeat-picker [data-repeat="monthly"]') !== null), { what: 'the repeat picker' });
+  await click(main, '.repeat-picker [data-repeat="monthly"]');
+  await waitFor(() => main.evaluate(() => document.querySelector('[aria-label="设置每月循环"] [role="tab"]') !== null), { what: 'the custom repeat dialog' });
+  await main.evaluate(() => {
+    const dialog = document.querySelector('[aria-label="设置每月循环"]');
+    [...dialog.querySelectorAll('[role="tab"]')].find((tab) => tab.textContent.includes('按星期')).click();
+  });
+  await waitFor(() => main.evaluate(() => document.querySelector('[aria-label="设置每月循环"] select[aria-label="星期"]') !== null), { what: 'the weekday choosers' });
+  await main.evaluate(() => {
+    const choose = (label, value) => {
+      const select = document.querySelector(`[aria-label="设置每月循环"] select[aria-label="${label}"]`);
+      select.value = value;
+      select.dispatchEvent(new Event('change', { bubbles: true }));
+    };
+    choose('第几个', 'last');
+    choose('星期', '5');
+  });
+  return shown(main, '[aria-label="设置每月循环"]', 'the custom repeat dialog');
 }
 
 async function todayWindow(session) {
