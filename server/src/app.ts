@@ -125,7 +125,10 @@ export async function createApp(options: AppOptions): Promise<{ app: FastifyInst
     // Stopping closes every socket with 1001 (going away), which tells pages to reconnect, to another process.
     preClose(done) {
       hub.closeAll();
-      for (const client of this.websocketServer.clients) client.close(GOING_AWAY_CLOSE, "server stopping");
+      const clients = this.websocketServer.clients;
+      for (const client of clients) client.close(GOING_AWAY_CLOSE, "server stopping");
+      // A page that does not answer the closing handshake is cut off, so it cannot hold the stop.
+      setTimeout(() => clients.forEach((client) => client.terminate()), 2_000).unref();
       this.websocketServer.close(() => done());
     },
   });
