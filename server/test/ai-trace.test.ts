@@ -1,18 +1,11 @@
 import assert from "node:assert/strict";
-import { after, before, describe, test } from "node:test";
-import { call, expectOk, signIn, startServer, type TestServer, type TestUser } from "./helpers/server.js";
+import { describe, test } from "node:test";
+import { call, expectOk } from "./helpers/server.js";
+import { useService } from "./helpers/service.js";
 
 describe("assistant trace reports", () => {
-  let server: TestServer;
-  let owner: TestUser;
-  let stranger: TestUser;
+  const { server, users: [owner, stranger] } = useService({ users: 2 });
 
-  before(async () => {
-    server = await startServer();
-    owner = await signIn(server);
-    stranger = await signIn(server);
-  });
-  after(() => server.close());
 
   const storedPayload = async (attemptId: string) =>
     JSON.parse((await server.ctx.db.selectFrom("intent_attempts").select("payload").where("id", "=", attemptId).executeTakeFirstOrThrow()).payload) as Record<string, unknown>;

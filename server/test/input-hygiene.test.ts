@@ -1,26 +1,22 @@
 import assert from "node:assert/strict";
-import { after, before, describe, test } from "node:test";
+import { before, describe, test } from "node:test";
 import WebSocket from "ws";
 import { maskedUrl } from "../src/logging/logger.js";
 import { SESSION_LIFETIME_SECONDS } from "../src/accounts/sessions.js";
-import { call, expectOk, signIn, startServer, type TestServer, type TestUser } from "./helpers/server.js";
+import { call, expectOk, signIn, startServer } from "./helpers/server.js";
 import { useService } from "./helpers/service.js";
 import { openSocket } from "./helpers/socket.js";
 
 describe("names that show nothing and text that cannot be stored", () => {
-  let server: TestServer;
-  let user: TestUser;
+  const { server, users: [user] } = useService();
   let todo: any;
   let group: any;
   let memo: any;
   before(async () => {
-    server = await startServer();
-    user = await signIn(server);
     todo = await expectOk(server, "POST", "/todos", { token: user.token, body: { name: "原名", subtasks: [{ name: "步骤" }] } });
     group = await expectOk(server, "POST", "/todo-groups", { token: user.token, body: { name: "原组" } });
     memo = await expectOk(server, "POST", "/memos", { token: user.token, body: { title: "原题" } });
   });
-  after(() => server.close());
 
   const invisible = ["\u200B\u200B", "\uFEFF \u2060", "\u3000\u200D\u200C", "\u0000", "\u00AD\u3164"];
   const routes: Array<[string, string, string]> = [

@@ -1,17 +1,15 @@
 import assert from "node:assert/strict";
-import { after, before, describe, test } from "node:test";
-import { call, expectOk, signIn, startServer, type TestServer, type TestUser } from "./helpers/server.js";
+import { before, describe, test } from "node:test";
+import { call, expectOk } from "./helpers/server.js";
+import { useService } from "./helpers/service.js";
 
 // Bodies no route accepts as its fields: the service must answer a code, never fail inside.
 const RAW_BODIES = ["{", '{"a":', "null", "[]", '"text"', "42", "true"];
 
 describe("malformed bodies on every route that takes one", () => {
-  let server: TestServer;
-  let user: TestUser;
+  const { server, users: [user] } = useService();
   let routes: Array<[string, string]>;
   before(async () => {
-    server = await startServer();
-    user = await signIn(server);
     const todo = await expectOk(server, "POST", "/todos", {
       token: user.token,
       body: { name: "t", start_at: 1_800_000_000, subtasks: [{ name: "s" }], repeat_rule: { repeat_type: "daily" } },
@@ -43,7 +41,6 @@ describe("malformed bodies on every route that takes one", () => {
       ["POST", "/ai/intent-attempts"],
     ];
   });
-  after(() => server.close());
 
   test("each answers 400 with an upper-case code and leaves the data as it was", async () => {
     const snapshot = async () => ({

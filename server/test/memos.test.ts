@@ -1,15 +1,12 @@
 import assert from "node:assert/strict";
-import { after, before, describe, test } from "node:test";
-import { call, expectOk, signIn, startServer, type TestServer, type TestUser } from "./helpers/server.js";
+import { before, describe, test } from "node:test";
+import { call, expectOk, signIn } from "./helpers/server.js";
 import { useService } from "./helpers/service.js";
 
 describe("memos", () => {
-  let server: TestServer;
-  let user: TestUser;
+  const { server, users: [user] } = useService();
   const created: Record<string, any> = {};
   before(async () => {
-    server = await startServer();
-    user = await signIn(server);
     const memos: Array<[string, string, string, string]> = [
       ["会议要点", "明天开会的要点", "manual", "manual"],
       ["AI 摘录", "来自对话 100% 完成", "ai", "ai"],
@@ -21,7 +18,6 @@ describe("memos", () => {
       server.clock.advance(100);
     }
   });
-  after(() => server.close());
 
   const titles = async (query: string) =>
     (await expectOk(server, "GET", `/memos?${query}`, { token: user.token })).items.map((memo: any) => memo.title);

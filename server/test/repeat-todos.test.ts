@@ -1,7 +1,7 @@
 import assert from "node:assert/strict";
-import { after, before, describe, test } from "node:test";
+import { before, describe, test } from "node:test";
 import { dayNumber, instantOf } from "../src/todos/repeat/zoned-time.js";
-import { call, expectOk, signIn, startServer, type TestServer, type TestUser } from "./helpers/server.js";
+import { call, expectOk, signIn } from "./helpers/server.js";
 import { useService } from "./helpers/service.js";
 
 const shanghai = (date: string, time = "00:00") => {
@@ -11,13 +11,10 @@ const shanghai = (date: string, time = "00:00") => {
 };
 
 describe("repeating to-dos over HTTP", () => {
-  let server: TestServer;
-  let user: TestUser;
+  const { server, users: [user] } = useService({ now: shanghai("2026-03-10", "10:00") });
   let weekly: any;
   before(async () => {
     // Tuesday 2026-03-10, 10:00 in Shanghai.
-    server = await startServer({ now: shanghai("2026-03-10", "10:00") });
-    user = await signIn(server);
     weekly = await expectOk(server, "POST", "/todos", {
       token: user.token,
       body: {
@@ -29,7 +26,6 @@ describe("repeating to-dos over HTTP", () => {
       },
     });
   });
-  after(() => server.close());
 
   const occurrenceUrl = (id: string, at: number, action: string) => `/todos/${id}/repeat-occurrences/${at}/${action}`;
 

@@ -1,7 +1,7 @@
 import assert from "node:assert/strict";
-import { after, before, describe, test } from "node:test";
+import { before, describe, test } from "node:test";
 import { dayNumber, instantOf, isoWeekday, localDay } from "../src/todos/repeat/zoned-time.js";
-import { call, expectOk, signIn, startServer, type TestServer, type TestUser } from "./helpers/server.js";
+import { call, expectOk } from "./helpers/server.js";
 import { useService } from "./helpers/service.js";
 
 const SHANGHAI = "Asia/Shanghai";
@@ -72,18 +72,14 @@ describe("requests that would hold or break the service are refused up front", (
 });
 
 describe("days and occurrence windows are asked for near now", () => {
-  let server: TestServer;
-  let user: TestUser;
+  const { server, users: [user] } = useService();
   let repeating: any;
   before(async () => {
-    server = await startServer();
-    user = await signIn(server);
     repeating = await expectOk(server, "POST", "/todos", {
       token: user.token,
       body: { name: "每日", start_at: server.clock.now - 30 * DAY, repeat_rule: { repeat_type: "daily" } },
     });
   });
-  after(() => server.close());
 
   const far: Array<[string, (now: number) => string]> = [
     ["a day in 1970", () => "/todos/today?date=0"],
@@ -112,12 +108,9 @@ describe("days and occurrence windows are asked for near now", () => {
 });
 
 describe("weekly rules started in 1970", () => {
-  let server: TestServer;
-  let user: TestUser;
+  const { server, users: [user] } = useService();
   const weekdayOf = new Map<string, number>();
   before(async () => {
-    server = await startServer();
-    user = await signIn(server);
     for (let index = 0; index < 50; index++) {
       // Mondays to Sundays of the first week of 1970, at 09:00 in Shanghai, one weekday each.
       const day = dayNumber(1970, 1, 5 + (index % 7));
@@ -133,7 +126,6 @@ describe("weekly rules started in 1970", () => {
       weekdayOf.set(todo.id, isoWeekday(day));
     }
   });
-  after(() => server.close());
 
   test("each day of this week lists the rules of its weekday, while /health keeps answering", async () => {
     const today = localDay(server.clock.now, SHANGHAI);

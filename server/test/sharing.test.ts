@@ -1,20 +1,15 @@
 import assert from "node:assert/strict";
-import { after, before, describe, test } from "node:test";
+import { before, describe, test } from "node:test";
 import WebSocket from "ws";
-import { call, expectOk, signIn, startServer, type TestServer, type TestUser } from "./helpers/server.js";
+import { call, expectOk, signIn } from "./helpers/server.js";
 import { useService } from "./helpers/service.js";
 import { openSocket, socketUrl } from "./helpers/socket.js";
 
 describe("one user cannot reach another's records", () => {
-  let server: TestServer;
-  let owner: TestUser;
-  let stranger: TestUser;
+  const { server, users: [owner, stranger] } = useService({ users: 2 });
   let todo: any;
   let group: any;
   before(async () => {
-    server = await startServer();
-    owner = await signIn(server);
-    stranger = await signIn(server);
     group = await expectOk(server, "POST", "/todo-groups", { token: owner.token, body: { name: "私人" } });
     todo = await expectOk(server, "POST", "/todos", {
       token: owner.token,
@@ -28,7 +23,6 @@ describe("one user cannot reach another's records", () => {
       },
     });
   });
-  after(() => server.close());
 
   const attempts: Array<[string, string, (t: any) => string, unknown?]> = [
     ["read", "GET", (t) => `/todos/${t.id}`],

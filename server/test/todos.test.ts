@@ -1,6 +1,6 @@
 import assert from "node:assert/strict";
-import { after, before, describe, test } from "node:test";
-import { call, expectOk, signIn, startServer, type TestServer, type TestUser } from "./helpers/server.js";
+import { before, describe, test } from "node:test";
+import { call, expectOk, signIn, type TestServer, type TestUser } from "./helpers/server.js";
 import { useService } from "./helpers/service.js";
 
 async function createTodo(server: TestServer, user: TestUser, body: Record<string, unknown>) {
@@ -173,15 +173,11 @@ describe("to-do lists", () => {
 });
 
 describe("manual order, completion and deletion", () => {
-  let server: TestServer;
-  let user: TestUser;
+  const { server, users: [user] } = useService();
   const ids: Record<string, string> = {};
   before(async () => {
-    server = await startServer();
-    user = await signIn(server);
     for (const name of ["A", "B", "C", "D"]) ids[name] = (await createTodo(server, user, { name })).id;
   });
-  after(() => server.close());
 
   const move = (name: string, previous: string | null, next: string | null) =>
     expectOk(server, "POST", `/todos/${ids[name]}/move`, {
