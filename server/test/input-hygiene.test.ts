@@ -133,3 +133,12 @@ describe("sockets end with their session", () => {
     assert.equal((await call(server, "GET", "/me", { token: user.token })).status, 401);
   });
 });
+
+describe("a nickname of invisible characters", () => {
+  const { server, users: [user] } = useService();
+
+  test("counts as no nickname, so the display name falls back to the phone", async () => {
+    const me = await expectOk(server, "PATCH", "/me", { token: user.token, body: { nickname: "\u200B\uFEFF\u3000" } });
+    assert.equal(me.nickname, "");
+  });
+});

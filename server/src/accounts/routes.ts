@@ -2,6 +2,7 @@ import type { FastifyInstance } from "fastify";
 import type { AppContext } from "../context.js";
 import { signedIn, type RouteConfig } from "../http/auth.js";
 import { badRequest, ok, ServiceError } from "../http/envelope.js";
+import { optionalText } from "../http/text.js";
 import { checkPhoneChangeRecipient } from "./phone-change.js";
 import { CODE_SCENES, type CodeScene } from "./verification.js";
 import { findOrCreateUser, isValidTimezone, userRecord } from "./users.js";
@@ -89,7 +90,8 @@ export function registerAccountRoutes(api: FastifyInstance, ctx: AppContext): vo
         updated_at: ctx.clock(),
       };
       if (request.body.nickname !== undefined) {
-        const nickname = request.body.nickname.trim();
+        // A nickname of invisible characters only is no nickname: the display name falls back.
+        const nickname = optionalText(request.body.nickname);
         if ([...nickname].length > NICKNAME_MAX_LENGTH) throw badRequest("NICKNAME_TOO_LONG");
         changes.nickname = nickname;
       }
