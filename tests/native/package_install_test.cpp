@@ -78,5 +78,33 @@ TEST_F(PackageInstallTest, ABrokenPackageLeavesTheInstalledProgramUntouched) {
   EXPECT_FALSE(install_update_package(root(), "../escape", package_of({{"quorvel", "x"}})).ok());
 }
 
+TEST_F(PackageInstallTest, APreparedUpdateChangesNothingUntilItIsCommitted) {
+  const auto staging = prepare_update_package(root(), "0.3.2", package_of({{"quorvel", "new"}}));
+  ASSERT_TRUE(staging.ok()) << staging.error();
+  EXPECT_EQ(staging.value().parent_path(), root() / "versions");
+  EXPECT_EQ(fs::read_symlink(root() / "current"), fs::path("versions/0.3.1"));
+  EXPECT_FALSE(fs::exists(root() / "versions" / "0.3.2"));
+
+  const auto installed = commit_prepared_update(root(), "0.3.2", staging.value());
+  ASSERT_TRUE(installed.ok()) << installed.error();
+  EXPECT_EQ(fs::read_symlink(root() / "current"), fs::path("versions/0.3.2"));
+  EXPECT_EQ(current_program(), "new");
+  EXPECT_FALSE(commit_prepared_update(root(), "0.3.2", staging.value()).ok()) << "a staging folder is committed once";
+}
+
+TEST_F(PackageInstallTest, ADiscardedUpdateLeavesNothingBehind) {
+  // What an earlier run prepared and never committed goes with the next preparation.
+  fs::create_directories(root() / "versions" / ".staging-0.3.2-1");
+  std::ofstream(root() / "versions" / ".package-0.3.2-1.tar.gz") << "old";
+  const auto staging = prepare_update_package(root(), "0.3.2", package_of({{"quorvel", "new"}}));
+  ASSERT_TRUE(staging.ok()) << staging.error();
+  discard_prepared_update(staging.value());
+  std::vector<std::string> left;
+  for (const auto& entry : fs::directory_iterator(root() / "versions")) left.push_back(entry.path().filename());
+  EXPECT_EQ(left, (std::vector<std::string>{"0.3.1"}));
+  EXPECT_FALSE(commit_prepared_update(root(), "0.3.2", staging.value()).ok());
+  EXPECT_EQ(current_program(), "old");
+}
+
 }  // namespace
 }  // namespace quorvel::commands::updater

@@ -50,9 +50,27 @@ std::optional<fs::path> install_root_of(const fs::path& executable_dir) {
   return root;
 }
 
-Result<fs::path> install_update_package(const fs::path& root, const std::string& version, const std::string& package) {
+namespace {
+
+// Staging folders and archives that an earlier run prepared and never committed (it quit before the
+// restart); only one copy of the app runs, so none of them is in use.
+void remove_leftovers(const fs::path& versions) {
+  std::error_code error;
+  for (const auto& entry : fs::directory_iterator(versions, error)) {
+    const std::string name = entry.path().filename().string();
+    if (name.rfind(".staging-", 0) == 0 || name.rfind(".package-", 0) == 0) {
+      std::error_code ignored;
+      fs::remove_all(entry.path(), ignored);
+    }
+  }
+}
+
+}  // namespace
+
+Result<fs::path> prepare_update_package(const fs::path& root, const std::string& version, const std::string& package) {
   if (!is_plain_version(version)) return fail("invalid update version " + version);
   const fs::path versions = root / "versions";
+  remove_leftovers(versions);
   const std::string suffix = version + "-" + std::to_string(::getpid());
   const fs::path staging = versions / (".staging-" + suffix);
   const fs::path archive = versions / (".package-" + suffix + ".tar.gz");
@@ -74,22 +92,28 @@ Result<fs::path> install_update_package(const fs::path& root, const std::string&
     clean_up();
     return unpacked.take_error();
   }
+  fs::remove(archive, error);
   const fs::path program = staging / "quorvel";
   if (!fs::is_regular_file(program, error) || ::access(program.c_str(), X_OK) != 0) {
     clean_up();
     return fail("the update package holds no quorvel program");
   }
+  return staging;
+}
 
-  const fs::path target = versions / version;
+Result<fs::path> commit_prepared_update(const fs::path& root, const std::string& version, const fs::path& staging) {
+  if (!is_plain_version(version)) return fail("invalid update version " + version);
+  std::error_code error;
+  if (staging.parent_path() != root / "versions" || !fs::is_regular_file(staging / "quorvel", error)) {
+    return fail("the prepared update of version " + version + " is gone");
+  }
+  const fs::path target = root / "versions" / version;
   fs::remove_all(target, error);
   fs::rename(staging, target, error);
-  if (error) {
-    clean_up();
-    return fail("failed to move the update into place: " + error.message());
-  }
-  fs::remove(archive, error);
+  if (error) return fail("failed to move the update into place: " + error.message());
 
   // The new link is made beside the old one and renamed over it: starting never sees no link.
+  const std::string suffix = version + "-" + std::to_string(::getpid());
   const fs::path next_link = root / (".current-" + suffix);
   fs::remove(next_link, error);
   fs::create_directory_symlink(fs::path("versions") / version, next_link, error);
@@ -100,6 +124,19 @@ Result<fs::path> install_update_package(const fs::path& root, const std::string&
     return fail("failed to make the new version current: " + error.message());
   }
   return root / "current" / "quorvel";
+}
+
+void discard_prepared_update(const fs::path& staging) {
+  std::error_code ignored;
+  fs::remove_all(staging, ignored);
+}
+
+Result<fs::path> install_update_package(const fs::path& root, const std::string& version, const std::string& package) {
+  auto staging = prepare_update_package(root, version, package);
+  if (!staging) return staging.take_error();
+  auto installed = commit_prepared_update(root, version, staging.value());
+  if (!installed) discard_prepared_update(staging.value());
+  return installed;
 }
 
 }  // namespace quorvel::commands::updater

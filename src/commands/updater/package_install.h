@@ -23,4 +23,14 @@ std::optional<std::filesystem::path> install_root_of(const std::filesystem::path
 Result<std::filesystem::path> install_update_package(const std::filesystem::path& root, const std::string& version,
                                                      const std::string& package);
 
+// The two halves of an install, so the slow half can run before the user asks for the restart:
+// unpacking a verified `package` into a staging folder beside the versions (answered), and
+// moving that folder into place and making it current. A staging folder nobody commits is
+// discarded; the running version never changes before the commit.
+Result<std::filesystem::path> prepare_update_package(const std::filesystem::path& root, const std::string& version,
+                                                     const std::string& package);
+Result<std::filesystem::path> commit_prepared_update(const std::filesystem::path& root, const std::string& version,
+                                                     const std::filesystem::path& staging);
+void discard_prepared_update(const std::filesystem::path& staging);
+
 }  // namespace quorvel::commands::updater

@@ -1,7 +1,9 @@
 #include "commands/updater/updater_facility.h"
 
+#include <filesystem>
 #include <memory>
 #include <mutex>
+#include <optional>
 
 #include "commands/updater/package_install.h"
 #include "facilities/minisign.h"
@@ -51,30 +53,42 @@ Result<std::string> download(const CommandContext& context, const std::string& u
   });
 }
 
-// The one package downloaded and verified by "updater:download", waiting to be installed or
-// released. A later download replaces it, so at most one package is held in memory.
-class VerifiedPackageSlot {
+// The one update downloaded, verified and unpacked by "updater:download", waiting beside the
+// installed versions to be made current or discarded. A later download replaces it.
+class PreparedUpdateSlot {
  public:
-  void keep(std::string version, std::shared_ptr<const std::string> package) {
-    std::lock_guard lock(m_mutex);
-    m_version = std::move(version);
-    m_package = std::move(package);
+  void keep(std::string version, std::filesystem::path staging) {
+    std::filesystem::path replaced;
+    {
+      std::lock_guard lock(m_mutex);
+      if (m_staging != staging) replaced = m_staging;
+      m_version = std::move(version);
+      m_staging = std::move(staging);
+    }
+    if (!replaced.empty()) discard_prepared_update(replaced);
   }
-  std::shared_ptr<const std::string> find(const std::string& version) {
+  std::optional<std::filesystem::path> find(const std::string& version) {
     std::lock_guard lock(m_mutex);
-    return m_version == version ? m_package : nullptr;
+    if (m_version.empty() || m_version != version) return std::nullopt;
+    return m_staging;
   }
-  void release(const std::string& version) {
-    std::lock_guard lock(m_mutex);
-    if (m_version != version) return;
-    m_version.clear();
-    m_package.reset();
+  // Forgets the update; `discard` also removes its staging folder.
+  void release(const std::string& version, bool discard) {
+    std::filesystem::path staging;
+    {
+      std::lock_guard lock(m_mutex);
+      if (m_version.empty() || m_version != version) return;
+      staging = m_staging;
+      m_version.clear();
+      m_staging.clear();
+    }
+    if (discard) discard_prepared_update(staging);
   }
 
  private:
   std::mutex m_mutex;
   std::string m_version;
-  std::shared_ptr<const std::string> m_package;
+  std::filesystem::path m_staging;
 };
 
 Result<std::filesystem::path> install_root(const CommandContext& context) {
@@ -143,14 +157,19 @@ void register_facility_commands(CommandDispatcher& dispatcher, UpdaterSettings s
       });
   dispatcher.require_grant("updater:download_and_install", config::Facility::Updater);
 
-  auto slot = std::make_shared<VerifiedPackageSlot>();
+  auto slot = std::make_shared<PreparedUpdateSlot>();
   const auto version_argument = [](const Arguments& arguments) { return arguments.text("version"); };
   dispatcher.add<std::string>(
       "updater:download", CommandKind::Async, version_argument,
       [settings, slot](const CommandContext& context, std::string version) -> Result<Json> {
         auto package = download_verified(context, settings, version);
         if (!package) return package.take_error();
-        slot->keep(version, std::make_shared<const std::string>(std::move(package).value()));
+        auto root = install_root(context);
+        if (!root) return root.take_error();
+        // Unpacked now, so the restart the user asks for later only has to switch versions.
+        auto staging = prepare_update_package(root.value(), version, package.value());
+        if (!staging) return staging.take_error();
+        slot->keep(version, staging.value());
         logging::info(logging::kUpdaterTarget, "[auto-update] downloaded and verified version " + version);
         return Json(nullptr);
       });
@@ -159,18 +178,22 @@ void register_facility_commands(CommandDispatcher& dispatcher, UpdaterSettings s
   dispatcher.add<std::string>(
       "updater:install", CommandKind::Async, version_argument,
       [slot](const CommandContext& context, std::string version) -> Result<Json> {
-        const auto package = slot->find(version);
-        if (!package) return fail("no verified download of version " + version + " to install");
-        auto installed = install_verified(context, version, *package);
-        if (installed) slot->release(version);
-        return installed;
+        const auto staging = slot->find(version);
+        if (!staging) return fail("no verified download of version " + version + " to install");
+        auto root = install_root(context);
+        if (!root) return root.take_error();
+        auto installed = commit_prepared_update(root.value(), version, *staging);
+        if (!installed) return installed.take_error();
+        slot->release(version, false);
+        logging::info(logging::kUpdaterTarget, "[auto-update] installed version " + version);
+        return Json(nullptr);
       });
   dispatcher.require_grant("updater:install", config::Facility::Updater);
 
   dispatcher.add<std::string>(
       "updater:close", CommandKind::Sync, version_argument,
       [slot](const CommandContext&, std::string version) -> Result<Json> {
-        slot->release(version);
+        slot->release(version, true);
         return Json(nullptr);
       });
   dispatcher.require_grant("updater:close", config::Facility::Updater);

@@ -10,10 +10,10 @@ namespace quorvel::commands::updater {
 //   "updater:download_and_install" {version} -> null once the verified package is installed;
 //       progress goes to the calling window as "updater://download-progress"
 //       {chunkLength, downloaded, contentLength (null when unknown)}.
-//   "updater:download" {version}   -> null once the package is downloaded (with the same progress)
-//       and verified; it is kept in memory, one package at a time, until
-//   "updater:install" {version}    -> null once that kept package is installed, or
-//   "updater:close" {version}      -> null; the kept package is dropped.
+//   "updater:download" {version}   -> null once the package is downloaded (with the same progress),
+//       verified and unpacked beside the installed versions; one such update is kept, until
+//   "updater:install" {version}    -> null once that update is made the current version, or
+//   "updater:close" {version}      -> null; the unpacked update is removed.
 // A package is installed only when its minisign signature verifies against the configured public
 // key and its trusted comment names the version; nothing is unpacked before that.
 void register_facility_commands(CommandDispatcher& dispatcher, UpdaterSettings settings);
