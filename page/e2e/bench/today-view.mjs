@@ -20,9 +20,10 @@ try {
     return { id: `T${index}`, user_id: user.id, name: `任务 ${index}`, start_at: start, due_at: start + 3600, subtasks: [{ id: `S${index}`, name: '子任务', sort_order: 0 }] };
   });
   const cacheKey = `quorvel-tandel.todo-cache.v2.${encodeURIComponent(user.id)}`;
-  // The service holds none of these records: its answer would rightly empty the day. The figures
-  // are about the cache, so the day's request is left unanswered.
-  await site.browser.context.route('**/api/v1/todos/today**', () => {});
+  // The service holds none of these records: its answers would rightly empty the day and the
+  // cache. The figures are about the cache, so the to-do requests of both windows (the day's, the
+  // main window's full load) are left unanswered.
+  await site.browser.context.route((url) => url.pathname.startsWith('/api/v1/todos'), () => {});
   const page = await site.browser.context.newPage();
   await page.setViewportSize({ width: 380, height: 600 });
   // The page as the today window sees itself (the view alone, without the main window's board
@@ -30,6 +31,8 @@ try {
   await page.addInitScript(() => {
     const refuse = () => Promise.reject(new Error('no shell in this figure'));
     window.__QUORVEL__ = { label: 'today-floating', invoke: refuse, emit: refuse, listen: () => Promise.resolve(() => {}) };
+    // Registered before the view's own listener: the moment the engine hands the change over.
+    window.addEventListener('storage', () => (window.__storageArrivedAt = Date.now()));
   });
   await page.goto(`${site.site.origin}/`);
   await page.evaluate(({ token, user, cacheKey, records }) => {
@@ -65,6 +68,8 @@ try {
   // A page in the background has its frames throttled; the measured view stays in front.
   await page.bringToFront();
   const changes = [];
+  const deliveries = [];
+  const redraws = [];
   for (let run = 0; run < runs; run += 1) {
     const name = `改名 ${run}`;
     await page.evaluate((name) => {
@@ -87,10 +92,17 @@ try {
       localStorage.setItem(cacheKey, text);
       return at;
     }, { cacheKey, name, start: dayStart + 10 * 3600 });
-    const drawn = await page.evaluate(() => window.__drawn);
+    const [drawn, arrived] = await page.evaluate(async () => [await window.__drawn, window.__storageArrivedAt]);
     changes.push(drawn - written);
+    deliveries.push(arrived - written);
+    redraws.push(drawn - arrived);
   }
-  figure('5,000-record cache changed by another window: re-read and redrawn', changes);
+  figure('5,000-record cache changed by another window: from its write to the change drawn here', changes);
+  // The engine's own share: a storage change of a text this size takes Chromium hundreds of
+  // milliseconds to hand to another page, whatever the page does with it. In the app the writing
+  // window also announces the change itself through the shell, which arrives without that wait.
+  figure('  of which the engine hands the storage change over', deliveries);
+  figure('  of which this view re-reads the cache and redraws', redraws);
 } finally {
   await site.stop();
 }
