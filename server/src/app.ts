@@ -93,7 +93,6 @@ export async function createApp(options: AppOptions): Promise<{ app: FastifyInst
     config.database.kind === "postgres"
       ? new PostgresPushBus(config.database.url, db, delivery.receive, app.log, options.pushReconnect)
       : new LocalPushBus(delivery.receive);
-  if (pushes instanceof PostgresPushBus) await pushes.start();
   const sessions = new Sessions(db, clock);
   const wechatProvider = options.wechatProvider ?? chooseWechatProvider(config);
   if (config.mode === "production" && wechatProvider.kind === "development") {
@@ -118,6 +117,8 @@ export async function createApp(options: AppOptions): Promise<{ app: FastifyInst
     limits,
   };
 
+  // Listening starts once nothing else can refuse the start, so a refused start leaves no connection open.
+  if (pushes instanceof PostgresPushBus) await pushes.start();
   app.decorateRequest("auth", null);
   await registerCors(app, config.corsOrigins);
   await app.register(websocket, {
