@@ -23,19 +23,43 @@ export function isRepeatingTemplate(todo: ServiceTodo): boolean {
   return isSet(todo.repeat_rule_id) || (typeof repeatType === 'string' && repeatType !== '' && repeatType !== 'none');
 }
 
+/**
+ * The fields the native scheduler reads, and only those: a list of thousands crosses the bridge
+ * and is decoded on every sync, and descriptions, participants or repeat rules would only weigh.
+ */
+function reminderFields(todo: ServiceTodo): ServiceTodo {
+  return {
+    id: todo.id,
+    name: todo.name,
+    display_status: todo.display_status ?? null,
+    priority: todo.priority ?? null,
+    completed: todo.completed === true,
+    completed_at: todo.completed_at ?? null,
+    deleted_at: todo.deleted_at ?? null,
+    start_at: todo.start_at ?? null,
+    due_at: todo.due_at ?? null,
+    reminder: todo.reminder ? { method: todo.reminder.method ?? null, remind_at: todo.reminder.remind_at ?? null } : null,
+    subtasks: (Array.isArray(todo.subtasks) ? todo.subtasks : []).map((subtask) => ({
+      completed: subtask.completed === true,
+      completed_at: subtask.completed_at ?? null,
+      deleted_at: subtask.deleted_at ?? null,
+    })),
+  };
+}
+
 /** The records to send: active, not canceled, no templates; occurrences under their own key and reminder time. */
 export function nativeReminderTodos(records: readonly ServiceTodo[], userId: string | null): ServiceTodo[] {
   return records
     .filter((todo) => !isSet(todo.deleted_at) && !completedByUser(todo, userId) && !isCanceled(todo) && !isRepeatingTemplate(todo))
     .map((todo) => {
-      if (!isOccurrence(todo)) return todo;
+      if (!isOccurrence(todo)) return reminderFields(todo);
       const remindAt = todo.occurrence_reminder_at;
-      return {
+      return reminderFields({
         ...todo,
         id: todoKey(todo),
         completed_at: todo.occurrence_completed_at ?? null,
         reminder: isSet(remindAt) ? { method: todo.reminder?.method || 'app', remind_at: remindAt } : null,
-      };
+      });
     });
 }
 

@@ -353,6 +353,29 @@ describe('native reminder list', () => {
     ]);
   });
 
+  it('sends only what the scheduler reads of each record', () => {
+    const full = todo('open', {
+      description: '很长的描述',
+      priority: 'high',
+      participants: [{ user_id: 'x', completed: false }],
+      reminder: { method: 'app', remind_at: 1_900_000_000 },
+      subtasks: [{ id: 's', name: '子任务', sort_order: 1, completed: true, completed_at: 5, deleted_at: null }],
+    });
+    expect(nativeReminderTodos([full], USER)).toEqual([{
+      id: 'open',
+      name: 'o',
+      display_status: null,
+      priority: 'high',
+      completed: false,
+      completed_at: null,
+      deleted_at: null,
+      start_at: 1_900_000_000,
+      due_at: 1_900_003_600,
+      reminder: { method: 'app', remind_at: 1_900_000_000 },
+      subtasks: [{ completed: true, completed_at: 5, deleted_at: null }],
+    }]);
+  });
+
   it.each(['today-floating', 'task-reminder'])('is never sent from the %s window', async (label) => {
     window.__QUORVEL__ = { label, invoke, emit: vi.fn(async () => undefined), listen: vi.fn() } as never;
     upsertCachedTodo(todo(A), 'today-memo');
