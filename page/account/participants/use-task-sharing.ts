@@ -16,12 +16,15 @@ import { completionBadge, completionMembers, type CompletionMember } from '../fr
 import { boxOf, FLOATING, placeFloating, windowBox, type FloatingPlacement } from '../friends/floating-placement';
 import { friendDisplayName } from '../friends/friend-records';
 import { useFriendStore } from '../friends/friend-store';
-import { boardCandidates, nameDirectory, resolveParticipants, selectionOf, type SelectedPerson } from '../friends/participant-candidates';
+import { boardCandidates, draftCandidates, nameDirectory, resolveParticipants, selectionOf, type SelectedPerson } from '../friends/participant-candidates';
 import { ParticipantReminders } from '../friends/participant-reminders';
 
 type AnyTask = TaskRecord;
 
-function anchorPlacement(event: MouseEvent, size: (typeof FLOATING)['boardPicker'] | (typeof FLOATING)['completion']): FloatingPlacement {
+function anchorPlacement(
+  event: MouseEvent,
+  size: (typeof FLOATING)['boardPicker'] | (typeof FLOATING)['draftPicker'] | (typeof FLOATING)['completion'],
+): FloatingPlacement {
   const target = (event.currentTarget ?? event.target) as HTMLElement | null;
   const rect = target?.getBoundingClientRect?.() ?? { left: event.clientX, top: event.clientY, right: event.clientX, bottom: event.clientY };
   return placeFloating({ anchor: boxOf(rect), bounds: windowBox(), ...size });
@@ -33,20 +36,35 @@ export function useTaskSharing() {
   const store = useWorkspaceStore();
   const controller = useWorkspaceController();
 
-  const liveTask = (task: AnyTask): AnyTask => store.tasks.find((item) => item.id === task.id) ?? task;
+  const liveTask = (task: AnyTask): AnyTask =>
+    store.tasks.find((item) => item.id === task.id) ?? store.pendingTasks.find((item) => item.id === task.id) ?? task;
+  const isDraft = (task: AnyTask) => store.pendingTasks.some((draft) => draft.id === task.id);
 
   // Participant picker.
-  const picker = shallowRef<{ task: AnyTask; form: DetailForm | null; placement: FloatingPlacement; selection: SelectedPerson[] } | null>(null);
-  const pickerCandidates = computed(() =>
-    picker.value
-      ? boardCandidates({
-          selected: picker.value.selection,
-          friends: friends.friends,
-          groupNameById: friends.friendGroupNameById,
-          summaries: friends.userSummariesById,
-        })
-      : [],
-  );
+  const picker = shallowRef<{
+    task: AnyTask;
+    form: DetailForm | null;
+    placement: FloatingPlacement;
+    selection: SelectedPerson[];
+    draft: boolean;
+  } | null>(null);
+  const pickerCandidates = computed(() => {
+    const open = picker.value;
+    if (!open) return [];
+    if (open.draft) {
+      return draftCandidates({
+        friends: friends.friends,
+        groupNameById: friends.friendGroupNameById,
+        draftPeople: [...open.selection, ...store.pendingTasks.flatMap((draft) => selectionOf(draft))],
+      });
+    }
+    return boardCandidates({
+      selected: open.selection,
+      friends: friends.friends,
+      groupNameById: friends.friendGroupNameById,
+      summaries: friends.userSummariesById,
+    });
+  });
 
   function openParticipantPicker(request: { event: MouseEvent; task: AnyTask; form?: DetailForm }): void {
     closeAll();
@@ -54,7 +72,9 @@ export function useTaskSharing() {
     if (task.isParticipating) return;
     if (friends.friends.length === 0) void friends.loadAll();
     const source = request.form ?? task;
-    picker.value = { task, form: request.form ?? null, placement: anchorPlacement(request.event, FLOATING.boardPicker), selection: selectionOf(source) };
+    const draft = isDraft(task);
+    const placement = anchorPlacement(request.event, draft ? FLOATING.draftPicker : FLOATING.boardPicker);
+    picker.value = { task, form: request.form ?? null, placement, selection: selectionOf(source), draft };
   }
 
   async function changeParticipants(selection: SelectedPerson[]): Promise<void> {
