@@ -16,7 +16,7 @@ function webp(): Buffer {
 
 async function uploadAvatar(server: TestServer, token: string, data: Buffer, filename: string, type: string) {
   const form = new FormData();
-  form.append("file", new Blob([data], { type }), filename);
+  form.append("file", new Blob([new Uint8Array(data)], { type }), filename);
   const response = await fetch(`${server.baseUrl}/me/avatar`, { method: "PATCH", headers: { Authorization: `Bearer ${token}` }, body: form });
   return { status: response.status, ...((await response.json()) as { code: number; msg: string; data: any }) };
 }
