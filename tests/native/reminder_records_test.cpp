@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <filesystem>
@@ -117,6 +118,36 @@ TEST(ReminderStateFile, WritesEveryKeyInOrderAndReadsItBack) {
 
   const ReminderSchedulerPersisted read = read_native_reminder_state(fixture.app);
   EXPECT_EQ(to_json(read), to_json(state));
+}
+
+TEST(ReminderStateFile, AnUnchangedStateIsNotWrittenAgainUnlessTheFileChangedSince) {
+  ReminderFixture fixture;
+  const auto path = fixture.app.data_dir / "task-reminder-state.json";
+  // Every write replaces the file by a new one, so the file's identity tells a write apart.
+  const auto identity = [&] {
+    struct stat info {};
+    return ::stat(path.c_str(), &info) == 0 ? info.st_ino : ino_t{0};
+  };
+  ReminderSchedulerPersisted state;
+  state.todos.push_back(testing::make_todo("a", "写周报", 100, 200, 150));
+  ASSERT_TRUE(write_native_reminder_state(fixture.app, state).ok());
+  const auto first = identity();
+  ASSERT_TRUE(write_native_reminder_state(fixture.app, state).ok());
+  EXPECT_EQ(identity(), first);
+
+  std::filesystem::remove(path);
+  ASSERT_TRUE(write_native_reminder_state(fixture.app, state).ok());
+  EXPECT_EQ(to_json(read_native_reminder_state(fixture.app)), to_json(state));
+
+  ASSERT_TRUE(helpers::write_file_atomically(path, R"({"triggered_ids": ["x:start:1"]})").ok());
+  ASSERT_TRUE(write_native_reminder_state(fixture.app, state).ok());
+  EXPECT_EQ(to_json(read_native_reminder_state(fixture.app)), to_json(state));
+
+  state.todos.front().name = "写月报";
+  const auto before = identity();
+  ASSERT_TRUE(write_native_reminder_state(fixture.app, state).ok());
+  EXPECT_NE(identity(), before);
+  EXPECT_EQ(read_native_reminder_state(fixture.app).todos.front().name, "写月报");
 }
 
 TEST(ReminderStateFile, ExtraKeysLoadAndAreGoneAfterTheNextWrite) {

@@ -40,19 +40,38 @@ try {
   const lateness = arrivals.map((arrival) => arrival.at - arrival.triggerAt * 1000);
 
   const many = Array.from({ length: 10000 }, (_, index) => todo(`todo-${index}`, now() + 86400 + index));
-  const syncTimes = [];
-  for (let runIndex = 0; runIndex < syncRuns; runIndex += 1) {
-    syncTimes.push(await main.evaluate(async (list) => {
+  // Each run changes one record, so the state file is written every time; an unchanged list, as
+  // most syncs send, skips the write. Serialising alone and an empty call tell the page's and the
+  // bridge's shares.
+  const figures = await main.evaluate(async ({ list, runs }) => {
+    const timed = async (work) => {
       const started = performance.now();
-      await window.__QUORVEL__.invoke('sync_task_reminders', { todos: list });
+      await work();
       return performance.now() - started;
-    }, many));
-  }
+    };
+    const sync = (todos) => window.__QUORVEL__.invoke('sync_task_reminders', { todos });
+    const result = { changed: [], unchanged: [], serialise: [], empty: [] };
+    for (let run = 0; run < runs; run += 1) {
+      list[0] = { ...list[0], name: `bench changed ${run}` };
+      result.changed.push(await timed(() => sync(list)));
+      result.unchanged.push(await timed(() => sync(list)));
+      result.serialise.push(await timed(async () => JSON.stringify({ todos: list })));
+      result.empty.push(await timed(() => sync([])));
+    }
+    // Leave the list in place for whatever runs next.
+    await sync(list);
+    return result;
+  }, { list: many, runs: syncRuns });
+  const syncTimes = figures.changed;
 
   console.log(`reminder lateness to the reminder window: median ${median(lateness).toFixed(0)} ms, ` +
     `max ${Math.max(...lateness).toFixed(0)} ms over ${lateness.length} occurrences`);
   console.log(`sync_task_reminders with 10,000 to-dos (state file written): median ${median(syncTimes).toFixed(0)} ms ` +
     `over ${syncRuns} runs (min ${Math.min(...syncTimes).toFixed(0)}, max ${Math.max(...syncTimes).toFixed(0)})`);
+  const line = (name, values) => console.log(`  ${name}: median ${median(values).toFixed(1)} ms`);
+  line('the same 10,000 again (state unchanged, file not rewritten)', figures.unchanged);
+  line('of which the page serialises the list', figures.serialise);
+  line('an empty list (the bridge and an empty state file)', figures.empty);
 } finally {
   await app.stop();
   await removeProfile(app.profile);

@@ -1,5 +1,9 @@
 #include "commands/reminder/state_file.h"
 
+#include <mutex>
+#include <optional>
+#include <string>
+
 #include "helpers/atomic_file.h"
 #include "helpers/logging.h"
 
@@ -63,10 +67,46 @@ ReminderSchedulerPersisted read_native_reminder_state(shell::App& app) {
   return std::move(state).value();
 }
 
+namespace {
+
+// The last text this process wrote, with the file's size and time right after. The page syncs the
+// whole list on every change, mostly unchanged; rewriting an unchanged state costs two disk
+// flushes for nothing. A file changed or removed since, or a failed write, writes again.
+struct LastWrite {
+  std::filesystem::path path;
+  std::string text;
+  std::uintmax_t size = 0;
+  std::filesystem::file_time_type time;
+};
+
+std::mutex last_write_mutex;
+std::optional<LastWrite> last_write;
+
+bool file_still_holds(const LastWrite& last, const std::filesystem::path& path, std::string_view text) {
+  if (last.path != path || last.text != text) return false;
+  std::error_code error;
+  const auto size = std::filesystem::file_size(path, error);
+  if (error || size != last.size) return false;
+  const auto time = std::filesystem::last_write_time(path, error);
+  return !error && time == last.time;
+}
+
+}  // namespace
+
 Result<void> write_native_reminder_state(shell::App& app, const ReminderSchedulerPersisted& state) {
   const auto path = native_reminder_state_path(app);
   if (!path) return path.take_error();
-  return helpers::write_file_atomically(path.value(), to_json(state).dump(2));
+  std::string text = to_json(state).dump(2);
+  const std::lock_guard guard(last_write_mutex);
+  if (last_write && file_still_holds(*last_write, path.value(), text)) return {};
+  last_write.reset();
+  auto written = helpers::write_file_atomically(path.value(), text);
+  if (!written) return written;
+  std::error_code error;
+  const auto size = std::filesystem::file_size(path.value(), error);
+  const auto time = std::filesystem::last_write_time(path.value(), error);
+  if (!error) last_write = LastWrite{path.value(), std::move(text), size, time};
+  return written;
 }
 
 }  // namespace quorvel::commands::reminder
