@@ -7,6 +7,8 @@ import path from 'node:path';
 import { click, invoke, signInThroughView, typeInto } from '../harness/app-input.mjs';
 import { removeProfile, waitFor } from '../harness/app.mjs';
 import { launchAppAgainst, startReferenceService } from '../harness/service.mjs';
+import { placedWindowOfSize } from '../harness/x11.mjs';
+import { saveScreenRegion } from './screen-region.mjs';
 
 const DEMO_PHONE = '13800000000';
 // The demo data is laid out in this zone; the app shows its times in it.
@@ -37,6 +39,7 @@ const views = [
   ['custom-repeat-monthly', (session) => customRepeatMonthly(session)],
   ['today-window', (session) => todayWindow(session)],
   ['memo-list', (session) => memoList(session)],
+  ['today-docked', (session) => todayDocked(session)],
   ['reminder-popup', (session) => reminderPopup(session)],
   ['settings', (session) => settingsView(session)],
   // The update dialogs stay open over the main window, so they come last.
@@ -134,6 +137,23 @@ async function memoList(session) {
     await today.evaluate(() => document.querySelector('[data-view="today"] .top-bar .switch').click());
   }
   return shown(today, '[data-view="today"][data-mode="memo"] [data-memo-id]', 'the memo cards');
+}
+
+/**
+ * The today window docked at the right edge of the screen: a strip no page can picture of itself,
+ * so the screen around it is taken from the X server.
+ */
+async function todayDocked(session) {
+  const today = await todayWindow(session);
+  const display = session.app.environment.DISPLAY;
+  await invoke(today, 'dock_today_window');
+  const docked = await waitFor(async () => {
+    const window = await placedWindowOfSize(await session.app.windows(), display, 380, 600);
+    return window?.mapState === 'IsViewable' && window.x === window.rootWidth - 12 ? window : undefined;
+  }, { what: 'the docked strip' });
+  await new Promise((resolve) => setTimeout(resolve, 800));
+  const region = { x: docked.rootWidth - 420, y: docked.y - 60, width: 420, height: 720 };
+  return { screenshot: ({ path: file }) => saveScreenRegion(display, region, file) };
 }
 
 async function reminderPopup(session) {
