@@ -9,9 +9,13 @@ import { useService } from "./helpers/service.js";
 
 const DAY = 86_400;
 
-/** A minute of its own far from other suites' clocks, so counters shared through one database do not mix. */
+// Clocks far from other suites', so counters and codes shared through one database do not mix;
+// each suite here starts ten days after the one before, as the daily code limit counts every
+// code stamped later than a day ago.
+let nextMinute = 2_000_000_000 + crypto.randomInt(0, 100_000) * 60;
 function freshMinute(): number {
-  return 2_000_000_000 + crypto.randomInt(0, 1_000_000) * 60;
+  nextMinute += 10 * DAY;
+  return nextMinute;
 }
 
 async function burst(count: number, send: (index: number) => Promise<{ status: number; msg: string }>) {
