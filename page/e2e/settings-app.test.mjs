@@ -1,6 +1,6 @@
 // The settings view's device switches inside the real executable: "开机自启动" writes and removes
-// the autostart entry of the private HOME, "自动更新" rewrites "auto-update-state.json", and
-// "打开预览" opens the reminder window with its four sample cards.
+// the autostart entry of the private HOME, "自动更新" rewrites "auto-update-state.json", "卡片浮窗"
+// hides and shows the today window, and "打开预览" opens the reminder window with its four cards.
 import assert from 'node:assert/strict';
 import { readFile, stat } from 'node:fs/promises';
 import path from 'node:path';
@@ -58,6 +58,20 @@ describe('the settings view inside the app', { timeout: 240000 }, () => {
     await click(main, switchOf('自动更新'));
     await settled('自动更新');
     await waitFor(async () => JSON.parse(await readFile(file, 'utf8')).enabled === true, { what: 'the switch file to say on' });
+  });
+
+  test('卡片浮窗 hides the today window at once and shows it again', async () => {
+    // Every viewable top-level of the app but the 1200 × 800 main window: the today window here.
+    const others = async () => (await app.windows()).filter((window) => window.mapState === 'IsViewable' && !(window.width === 1200 && window.height === 800));
+    await main.evaluate(() => window.__QUORVEL__.invoke('open_today_window', { view: 'today' }));
+    await waitFor(async () => (await others()).length > 0, { what: 'the today window to show' });
+    await click(main, switchOf('卡片浮窗'));
+    await settled('卡片浮窗');
+    await waitFor(async () => (await others()).length === 0, { what: 'the today window to hide' });
+    assert.equal(await checked('卡片浮窗'), 'false');
+    await click(main, switchOf('卡片浮窗'));
+    await settled('卡片浮窗');
+    await waitFor(async () => (await others()).length > 0, { what: 'the today window to come back' });
   });
 
   test('打开预览 shows the four sample reminders', async () => {
