@@ -62,7 +62,7 @@ describe('the calendar view', () => {
     const view = mountCalendar();
     if (mode !== 'month') await view.find(`[data-calendar-mode-button="${mode}"]`).trigger('click');
     await view.find('[data-calendar-title]').trigger('click');
-    const picker = view.find('[data-calendar-picker]');
+    const picker = view.find<HTMLElement>('[data-calendar-picker]');
     expect(picker.attributes('data-picker-mode')).toBe(mode);
     const size = { month: ['252px', '320px'], week: ['252px', '360px'], day: ['324px', '360px'] }[mode];
     expect([picker.element.style.width, picker.element.style.height]).toEqual(size);

@@ -70,7 +70,7 @@ describe('the gantt view', () => {
   test('opens on the month scale scrolled to the today line − 24 px, and every scale change scrolls there again', async () => {
     const view = await mountGantt();
     expect(view.find('.gantt__title').text()).toBe('按月查看任务排期');
-    const monthLine = parseFloat(view.find('[data-gantt-today-line]').element.style.left);
+    const monthLine = parseFloat(view.find<HTMLElement>('[data-gantt-today-line]').element.style.left);
     expect(scrollCalls.at(-1)?.left).toBeCloseTo(monthLine - 24, 5);
 
     await view.find('[data-gantt-scale-button="week"]').trigger('click');
@@ -83,7 +83,7 @@ describe('the gantt view', () => {
     await view.find('[data-gantt-scale-button="year"]').trigger('click');
     await vi.advanceTimersByTimeAsync(0);
     expect(view.find('.gantt__title').text()).toBe('按年查看任务排期');
-    expect(scrollCalls.at(-1)?.left).toBeCloseTo(parseFloat(view.find('[data-gantt-today-line]').element.style.left) - 24, 5);
+    expect(scrollCalls.at(-1)?.left).toBeCloseTo(parseFloat(view.find<HTMLElement>('[data-gantt-today-line]').element.style.left) - 24, 5);
 
     await view.find('[data-gantt-today]').trigger('click');
     expect(view.emitted('toast')?.at(-1)).toEqual(['已回到今日']);
@@ -93,7 +93,7 @@ describe('the gantt view', () => {
   test('bars: on their dates, hidden outside the range with the title marked, subtask bars at 100% or 0%', async () => {
     const view = await mountGantt();
     await view.find('[data-gantt-scale-button="week"]').trigger('click');
-    const bar = view.find('[data-gantt-bar="a"]');
+    const bar = view.find<HTMLElement>('[data-gantt-bar="a"]');
     expect([bar.element.style.left, bar.element.style.width]).toEqual(['507.5px', '10px']);
     expect(bar.classes()).toContain('gantt-bar--short');
     expect(bar.text()).toBe('1小时');
@@ -132,9 +132,9 @@ describe('the gantt view', () => {
   test('the name column is 142 px beside fields and 282 px alone; the left part is at least 340 px', async () => {
     const view = await mountGantt(viewProps({ visibleFields: ['status'] }));
     expect(view.find('[role="separator"]').attributes('aria-valuenow')).toBe('142');
-    expect(view.find('.gantt__left-head').element.style.width).toBe('340px');
+    expect(view.find<HTMLElement>('.gantt__left-head').element.style.width).toBe('340px');
     const wide = await mountGantt(viewProps({ visibleFields: ['start', 'due', 'participants', 'status', 'priority', 'subtaskProgress'] }));
-    expect(wide.find('.gantt__left-head').element.style.width).toBe(`${142 + 64 + 64 + 86 + 54 + 48 + 58 + 6 * 8 + 58}px`);
+    expect(wide.find<HTMLElement>('.gantt__left-head').element.style.width).toBe(`${142 + 64 + 64 + 86 + 54 + 48 + 58 + 6 * 8 + 58}px`);
     const alone = await mountGantt(viewProps({ visibleFields: [] }));
     expect(alone.find('.gantt__left-head').attributes('style')).toContain('grid-template-columns: 282px');
   });
