@@ -80,17 +80,21 @@ describe('automatic updates', { timeout: 180000 }, () => {
       [command, args],
     );
 
-  test('the start-up check leaves the release pending, taken once', async () => {
-    const pending = await waitFor(async () => (await invoke('take_pending_auto_update', {})).value, {
-      what: 'the pending update',
+  test('the start-up check finds the release and the main window takes it from the pending slot', async () => {
+    await waitFor(async () => /\[auto-update\] update available current=0\.3\.1 next=0\.3\.2 target=/.test(await app.logText()), {
+      what: 'the release found at start',
     });
-    assert.equal(pending.reason, 'startup');
-    assert.equal(pending.currentVersion, '0.3.1');
-    assert.equal(pending.version, '0.3.2');
-    assert.equal(pending.body, '修复提醒');
-    assert.match(pending.date, /^\d{4}-\d{2}-\d{2} \d{2}:\d{2}:\d{2} \+00:00$/);
+    assert.match(await app.logText(), /\[auto-update\] check start reason=startup/);
+    // The main window's update host takes the pending release at once and tries to download it;
+    // the package served now is tampered with, so it is refused.
+    await waitFor(async () => /\[auto-update\] package refused/.test(await app.logText()), { what: 'the host to try the release' });
     assert.deepEqual(await invoke('take_pending_auto_update', {}), { value: null });
-    assert.match(await app.logText(), /\[auto-update\] update available current=0\.3\.1 next=0\.3\.2 target=/);
+    const { value: release } = await invoke('updater:check', {});
+    assert.equal(release.currentVersion, '0.3.1');
+    assert.equal(release.version, '0.3.2');
+    assert.equal(release.body, '修复提醒');
+    // The manifest's publication time as published (the pending payload's rendering is unit-tested).
+    assert.match(release.date, /^\d{4}-\d{2}-\d{2}T\d{2}:\d{2}:\d{2}Z$/);
   });
 
   test('a package that does not match its signature is refused and nothing changes', async () => {
