@@ -34,6 +34,9 @@ const views = [
   ['friends', (session) => signedIn(session).then(() => click(session.main, '[data-action="open-friends"]')).then(() => shown(session.main, '[data-view="friends"] [data-friend]', 'the friends drawer'))],
   ['board-list', (session) => board(session, 'list')],
   ['board-kanban', (session) => board(session, 'board')],
+  ['board-calendar-month', (session) => calendar(session, 'month')],
+  ['board-calendar-week', (session) => calendar(session, 'week')],
+  ['board-gantt', (session) => gantt(session)],
   ['task-detail', (session) => taskDetail(session)],
   ['board-time-editor', (session) => timeEditor(session)],
   ['custom-repeat-monthly', (session) => customRepeatMonthly(session)],
@@ -121,6 +124,33 @@ async function customRepeatMonthly(session) {
     choose('星期', '5');
   });
   return shown(main, '[aria-label="设置每月循环"]', 'the custom repeat dialog');
+}
+
+/** The board's calendar in month or week mode, with its entries drawn. */
+async function calendar(session, mode) {
+  await signedIn(session);
+  const { main } = session;
+  await openBoard(session);
+  await click(main, '[data-tab="calendar"]');
+  await shown(main, '[data-calendar-view]', 'the calendar');
+  await click(main, `[data-calendar-mode-button="${mode}"]`);
+  // The week glides to its earliest task first.
+  return shown(main, `[data-calendar-view="${mode}"] [data-calendar-task-id]`, `the calendar's ${mode} with its tasks`);
+}
+
+async function gantt(session) {
+  await signedIn(session);
+  const { main } = session;
+  await openBoard(session);
+  await click(main, '[data-tab="gantt"]');
+  return shown(main, '[data-board-view="gantt"] [data-gantt-bar]', "the gantt's bars");
+}
+
+async function openBoard({ main }) {
+  if (!(await main.evaluate(() => document.querySelector('[data-view="task-board"]') !== null))) {
+    await click(main, '[data-action="open-task-board"]');
+  }
+  await waitFor(() => main.evaluate(() => document.querySelector('[data-tab="calendar"]') !== null), { what: 'the board tabs' });
 }
 
 async function todayWindow(session) {
