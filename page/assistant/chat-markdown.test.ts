@@ -1,5 +1,5 @@
 import { describe, expect, test, vi } from 'vitest';
-import { externalLinkTarget, handleReplyClick, renderReplyHtml } from './chat-markdown';
+import { externalLinkTarget, handleReplyClick, renderReplyHtml, renderStreamingReplyHtml } from './chat-markdown';
 
 function rendered(text: string): HTMLElement {
   const holder = document.createElement('div');
@@ -70,5 +70,22 @@ describe('reply rendering', () => {
     expect(open).toHaveBeenCalledTimes(1);
     expect(open).toHaveBeenCalledWith('https://example.com/x');
     holder.remove();
+  });
+});
+
+describe('a reply while it streams', () => {
+  test.each([
+    ['paragraphs and a list', '### 计划\n\n- **周一** 周报\n- 周三 开会\n\n> 记得准备\n\n最后一段还在'],
+    ['no blank line yet', '只有一段 **粗体**'],
+    ['a code fence across a blank line', '```\n第一行\n\n第二行\n```'],
+  ])('%s renders as the finished reply would, block by block', (_name, text) => {
+    const streamed = new DOMParser().parseFromString(renderStreamingReplyHtml(text), 'text/html').body.textContent;
+    const finished = new DOMParser().parseFromString(renderReplyHtml(text), 'text/html').body.textContent;
+    expect(streamed!.replace(/\s+/g, '')).toBe(finished!.replace(/\s+/g, ''));
+  });
+
+  test('a hostile block stays harmless when the blocks are joined', () => {
+    const html = renderStreamingReplyHtml('<div onclick="x()">开\n\n<img src=x onerror="y()">\n\n</div><script>z()</script>');
+    expect(html).not.toMatch(/onclick|onerror|<script|<img|<div/i);
   });
 });

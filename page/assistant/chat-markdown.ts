@@ -21,6 +21,35 @@ export function renderReplyHtml(text: string): string {
   });
 }
 
+// Blocks of streaming replies already rendered, by their text; a reply that keeps growing renders
+// only its unfinished last block again on each frame.
+const streamedBlocks = new Map<string, string>();
+const STREAMED_BLOCKS_KEPT = 400;
+
+function renderBlock(block: string): string {
+  let html = streamedBlocks.get(block);
+  if (html === undefined) {
+    html = renderReplyHtml(block);
+    if (streamedBlocks.size >= STREAMED_BLOCKS_KEPT) streamedBlocks.delete(streamedBlocks.keys().next().value!);
+    streamedBlocks.set(block, html);
+  }
+  return html;
+}
+
+/**
+ * A reply while it streams: its finished blocks (split at blank lines) each rendered once, then
+ * its last block. Every piece is sanitised on its own, so joined they hold only allowed markup.
+ * A code fence may span blank lines; a reply that has one renders whole. The finished reply is
+ * rendered whole with renderReplyHtml.
+ */
+export function renderStreamingReplyHtml(text: string): string {
+  const cut = text.lastIndexOf('\n\n');
+  if (cut < 0 || text.includes('```')) return renderReplyHtml(text);
+  let html = '';
+  for (const block of text.slice(0, cut).split(/\n{2,}/)) if (block.trim() !== '') html += renderBlock(block);
+  return html + renderReplyHtml(text.slice(cut + 2));
+}
+
 /** The address a reply link may open outside the app, or null: only http, https and mailto. */
 export function externalLinkTarget(href: string | null | undefined): string | null {
   if (!href) return null;
