@@ -7,21 +7,24 @@ import { crc32, deflateSync } from 'node:zlib';
 
 const run = promisify(execFile);
 
-/** The pixels of an XWD dump (32 bits per pixel, as Xvfb serves them) as RGB rows. */
+/** The pixels of an XWD dump (24 or 32 bits per pixel, as Xvfb serves them) as RGB rows. */
 export function decodeXwd(dump) {
   const field = (index) => dump.readUInt32BE(index * 4);
   const headerSize = field(0);
   const [format, width, height, byteOrder, bitsPerPixel, bytesPerLine] = [field(2), field(4), field(5), field(7), field(11), field(12)];
   const [redMask, greenMask, blueMask, colours] = [field(14), field(15), field(16), field(19)];
-  if (format !== 2 || bitsPerPixel !== 32) throw new Error(`xwd: only 32-bit ZPixmap dumps are read (format ${format}, ${bitsPerPixel} bits)`);
+  if (format !== 2 || (bitsPerPixel !== 24 && bitsPerPixel !== 32)) {
+    throw new Error(`xwd: only 24- and 32-bit ZPixmap dumps are read (format ${format}, ${bitsPerPixel} bits)`);
+  }
+  const bytesPerPixel = bitsPerPixel / 8;
   const start = headerSize + colours * 12;
   const shift = (mask) => Math.log2(mask & -mask);
   const channel = (pixel, mask) => ((pixel & mask) >>> shift(mask)) & 0xff;
   const rgb = Buffer.alloc(width * height * 3);
   for (let y = 0; y < height; y += 1) {
     for (let x = 0; x < width; x += 1) {
-      const at = start + y * bytesPerLine + x * 4;
-      const pixel = byteOrder === 0 ? dump.readUInt32LE(at) : dump.readUInt32BE(at);
+      const at = start + y * bytesPerLine + x * bytesPerPixel;
+      const pixel = byteOrder === 0 ? dump.readUIntLE(at, bytesPerPixel) : dump.readUIntBE(at, bytesPerPixel);
       const out = (y * width + x) * 3;
       rgb[out] = channel(pixel, redMask);
       rgb[out + 1] = channel(pixel, greenMask);
