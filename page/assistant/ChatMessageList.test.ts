@@ -43,4 +43,19 @@ describe('the conversation', () => {
     expect(first!.find('[data-action="regenerate"]').exists()).toBe(false);
     expect(reply!.find('[data-action="regenerate"]').exists()).toBe(true);
   });
+
+  test('a long chat renders its latest messages; scrolling to the top brings the earlier ones in', async () => {
+    const long: ChatMessage[] = Array.from({ length: 200 }, (_, index) => ({ id: `msg_${index}`, role: index % 2 ? 'assistant' : 'user', content: `第${index}条` }));
+    const wrapper = mount(ChatMessageList, { props: { messages: long, busy: false } });
+    const rendered = () => wrapper.findAll('[data-message-role]');
+    expect(rendered()).toHaveLength(60);
+    expect(rendered().at(-1)!.text()).toContain('第199条');
+    expect(wrapper.get('[data-chat-messages]').attributes('data-message-count')).toBe('200');
+    (wrapper.get('[data-chat-messages]').element as HTMLElement).scrollTop = 0;
+    await wrapper.get('[data-chat-messages]').trigger('scroll');
+    await wrapper.vm.$nextTick();
+    expect(rendered()).toHaveLength(120);
+    await wrapper.setProps({ messages: long.slice(0, 100) });
+    expect(rendered()).toHaveLength(60);
+  });
 });
