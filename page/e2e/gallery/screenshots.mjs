@@ -176,13 +176,15 @@ async function memoList(session) {
 async function todayDocked(session) {
   const today = await todayWindow(session);
   const display = session.app.environment.DISPLAY;
+  // The demo account's overdue reminders pop up at the top right, over the strip.
+  await invoke(session.main, 'hide_reminder_window').catch(() => undefined);
   await invoke(today, 'dock_today_window');
   const docked = await waitFor(async () => {
     const window = await placedWindowOfSize(await session.app.windows(), display, 380, 600);
     return window?.mapState === 'IsViewable' && window.x === window.rootWidth - 12 ? window : undefined;
   }, { what: 'the docked strip' });
   await new Promise((resolve) => setTimeout(resolve, 800));
-  const region = { x: docked.rootWidth - 420, y: docked.y - 60, width: 420, height: 720 };
+  const region = { x: docked.rootWidth - 640, y: docked.y - 60, width: 640, height: 720 };
   return { screenshot: ({ path: file }) => saveScreenRegion(display, region, file) };
 }
 
