@@ -51,6 +51,15 @@ describe("friends and friend requests", () => {
     await expectOk(server, "GET", "/users/search?phone=19999999999", { token: me.token });
   });
 
+  test("searches sent all at once still stop at the hourly allowance", async () => {
+    const me = await signIn(server);
+    const answers = await Promise.all(
+      Array.from({ length: 40 }, () => call(server, "GET", "/users/search?phone=19999999999", { token: me.token })),
+    );
+    assert.equal(answers.filter((answer) => answer.status === 200).length, 30);
+    assert.ok(answers.filter((answer) => answer.status !== 200).every((answer) => answer.status === 429));
+  });
+
   test("an accepted request makes friends on both sides, the requester's remark and group on its side", async () => {
     const [me, other] = await Promise.all([signIn(server), signIn(server)]);
     const group = await expectOk(server, "POST", "/friend-groups", { token: me.token, body: { name: "同事" } });

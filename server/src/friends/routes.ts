@@ -36,7 +36,7 @@ export function registerFriendRoutes(api: FastifyInstance, ctx: AppContext, sett
     },
     async (request) => {
       const { user } = signedIn(request);
-      return ok(await searchByPhone(ctx.db, user.id, request.query.phone, settings.userSearchesPerHour, ctx.clock()));
+      return ok(await searchByPhone(ctx.db, ctx.config.database.kind, user.id, request.query.phone, settings.userSearchesPerHour, ctx.clock()));
     },
   );
 
