@@ -251,6 +251,22 @@ function utcDateText(seconds: number): string | null {
   return Number.isNaN(date.getTime()) ? null : date.toISOString().slice(0, 10);
 }
 
+function isEveryMondayToFriday(inner: Record<string, unknown>): boolean {
+  const interval = inner.interval === undefined || inner.interval === null ? 1 : numberOrNaN(inner.interval);
+  const weekdays = Array.isArray(inner.weekdays) ? inner.weekdays.map(numberOrNaN) : [];
+  return interval === 1 && weekdays.length === 5 && weekdays.every((weekday, index) => weekday === index + 1);
+}
+
+/**
+ * Whether a "工作日" task follows the official holiday schedule: false only for a workday rule
+ * without holiday_adjusted (the user chose plain Monday to Friday). Any other rule gives true, the
+ * default once the user picks "工作日".
+ */
+export function holidayAdjustedFromService(value: unknown): boolean {
+  if (repeatFromService(value).repeatType !== 'workday') return true;
+  return record(record(value).repeat_rule).holiday_adjusted === true;
+}
+
 /** The page's repeat type and rule from a service to-do's repeat rule. */
 export function repeatFromService(value: unknown): { repeatType: RepeatType; repeatRule: RepeatRule | null } {
   const outer = record(value);
@@ -259,8 +275,9 @@ export function repeatFromService(value: unknown): { repeatType: RepeatType; rep
   const serviceType = String(outer.repeat_type ?? '');
   let repeatType: RepeatType = SERVICE_REPEAT_TYPES.includes(serviceType as RepeatType) ? (serviceType as RepeatType) : 'single';
   if (repeatType === 'custom' && inner.unit === 'year') repeatType = 'yearly';
-  // A weekly rule that follows the holiday schedule is what "工作日" sends.
-  if (repeatType === 'weekly' && inner.holiday_adjusted === true) repeatType = 'workday';
+  // "工作日" sends a weekly Monday-to-Friday rule, with holiday_adjusted unless the user opted out;
+  // the page sends no other weekly rule on five days.
+  if (repeatType === 'weekly' && (inner.holiday_adjusted === true || isEveryMondayToFriday(inner))) repeatType = 'workday';
   if (!repeatTypeHasRule(repeatType)) return { repeatType, repeatRule: null };
 
   const unit: RepeatUnit =

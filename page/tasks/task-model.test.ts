@@ -1,6 +1,6 @@
 import { describe, expect, it } from 'vitest';
 import { completeSchedule } from './schedule-rule';
-import { repeatFromService, repeatRuleForDate, repeatRuleOnTypeChange, repeatRuleToService, repeatSummary, type RepeatRule } from './repeat-rule';
+import { holidayAdjustedFromService, repeatFromService, repeatRuleForDate, repeatRuleOnTypeChange, repeatRuleToService, repeatSummary, type RepeatRule } from './repeat-rule';
 import { reminderFromService, reminderToService, reminderTypeForLeadMinutes } from './reminder-option';
 import { isRepeatType, isServiceId, makeLocalId, normalizeReminderType, reminderLabel, repeatLabel } from './task-vocabulary';
 
@@ -136,9 +136,29 @@ describe('repeat rule from the service', () => {
   it.each([
     [null, 'single'],
     [{ repeat_type: 'hourly', repeat_rule: {} }, 'single'],
-    [{ repeat_type: 'weekly', repeat_rule: { weekdays: [1, 2, 3, 4, 5] } }, 'weekly'],
+    [{ repeat_type: 'weekly', repeat_rule: { weekdays: [1, 2, 3, 4, 5] } }, 'workday'],
+    [{ repeat_type: 'weekly', repeat_rule: { weekdays: [1, 2, 3, 4] } }, 'weekly'],
     [{ repeat_type: 'daily', repeat_rule: { interval: 1 } }, 'daily'],
   ])('%j reads as %s without a rule', (value, type) => expect(repeatFromService(value)).toEqual({ repeatType: type, repeatRule: null }));
+  // The choice "按法定节假日调整" of a 工作日 task, stored as holiday_adjusted on the weekly rule.
+  it.each([
+    ['holiday_adjusted on Monday to Friday', { repeat_type: 'weekly', repeat_rule: { interval: 1, weekdays: [1, 2, 3, 4, 5], holiday_adjusted: true } }, 'workday', true, '工作日'],
+    ['plain Monday to Friday', { repeat_type: 'weekly', repeat_rule: { interval: 1, weekdays: [1, 2, 3, 4, 5] } }, 'workday', false, '工作日'],
+    ['weekdays given as text', { repeat_type: 'weekly', repeat_rule: { interval: '1', weekdays: ['1', '2', '3', '4', '5'] } }, 'workday', false, '工作日'],
+    ['the service word with the field', { repeat_type: 'workday', repeat_rule: { holiday_adjusted: true } }, 'workday', true, '工作日'],
+    ['the service word without it', { repeat_type: 'workday', repeat_rule: {} }, 'workday', false, '工作日'],
+    ['Monday to Friday every other week', { repeat_type: 'weekly', repeat_rule: { interval: 2, weekdays: [1, 2, 3, 4, 5] } }, 'weekly', true, '每周'],
+    ['Monday to Saturday', { repeat_type: 'weekly', repeat_rule: { interval: 1, weekdays: [1, 2, 3, 4, 5, 6] } }, 'weekly', true, '每周'],
+    ['a daily rule', { repeat_type: 'daily', repeat_rule: { interval: 1 } }, 'daily', true, '每天'],
+  ] as const)('%s reads as %s, following the holidays: %s, shown as %s', (_name, value, type, adjusted, label) => {
+    const { repeatType, repeatRule } = repeatFromService(value);
+    expect([repeatType, holidayAdjustedFromService(value), repeatSummary(repeatType, repeatRule)]).toEqual([type, adjusted, label]);
+  });
+  it.each([true, false])('a 工作日 task following the holidays: %s reads back the same after the service', (adjusted) => {
+    const sent = repeatRuleToService('workday', null, local(2027, 3, 17), { holidayAdjusted: adjusted });
+    expect('holiday_adjusted' in sent!.repeat_rule).toBe(adjusted);
+    expect([repeatFromService(sent).repeatType, holidayAdjustedFromService(sent)]).toEqual(['workday', adjusted]);
+  });
   it('reads "custom" in years as yearly', () => {
     const read = repeatFromService({ repeat_type: 'custom', repeat_rule: { unit: 'year', months: [6], month_days: [1], interval: 3 } });
     expect(read.repeatType).toBe('yearly');

@@ -1,6 +1,6 @@
 // The service's to-do record, the page's task record, and the conversions between them.
 import { reminderFromService, reminderToService, type ServiceReminder } from './reminder-option';
-import { repeatFromService, repeatRuleToService, type RepeatRule, type ServiceRepeatRule } from './repeat-rule';
+import { holidayAdjustedFromService, repeatFromService, repeatRuleToService, type RepeatRule, type ServiceRepeatRule } from './repeat-rule';
 import { completeSchedule, validSeconds } from './schedule-rule';
 import {
   COLLABORATING_GROUP_ID,
@@ -117,6 +117,8 @@ export interface TaskRecord {
   reminderType: ReminderType;
   repeatType: RepeatType;
   repeatRule: RepeatRule | null;
+  /** A "工作日" task follows the official holidays unless this is false (plain Monday to Friday). */
+  holidayAdjusted?: boolean;
   participants: string[];
   participantUserIds: string[];
   participantAvatars: string[];
@@ -240,6 +242,7 @@ export function taskFromService(
     reminderType: reminderFromService(todo.reminder, todo.due_at, now),
     repeatType,
     repeatRule,
+    holidayAdjusted: holidayAdjustedFromService(todo.repeat_rule),
     participants: participants.map(
       (participant) =>
         text(participant.nickname) || text(participant.user?.nickname) || text(participant.user?.id) || text(participant.user_id),
@@ -276,6 +279,7 @@ export interface TaskDraftFields {
   subtasks?: Array<{ title?: string; name?: string }>;
   repeatType?: RepeatType;
   repeatRule?: RepeatRule | null;
+  holidayAdjusted?: boolean;
   participantUserIds?: string[];
 }
 
@@ -316,7 +320,9 @@ export function createTodoBody(title: string, fields: TaskDraftFields = {}, grou
     .filter((name) => name !== '')
     .map((name) => ({ name }));
   if (subtasks.length > 0) body.subtasks = subtasks;
-  const repeat = repeatRuleToService(fields.repeatType ?? 'single', fields.repeatRule, schedule.startAt);
+  const repeat = repeatRuleToService(fields.repeatType ?? 'single', fields.repeatRule, schedule.startAt, {
+    holidayAdjusted: fields.holidayAdjusted,
+  });
   if (repeat) body.repeat_rule = repeat;
   const participantIds = (fields.participantUserIds ?? []).filter((id) => typeof id === 'string' && id.trim() !== '');
   if (participantIds.length > 0) body.participant_user_ids = participantIds;
@@ -354,9 +360,11 @@ export function patchTodoBody(
   if (has('subtasks')) {
     body.subtasks = (changes.subtasks ?? []).map(({ id, name, completed }) => ({ id, name, completed }));
   }
-  if (has('repeatType') || has('repeatRule')) {
+  if (has('repeatType') || has('repeatRule') || has('holidayAdjusted')) {
     const merged = { ...current, ...changes };
-    body.repeat_rule = repeatRuleToService(merged.repeatType, merged.repeatRule, schedule.startAt);
+    body.repeat_rule = repeatRuleToService(merged.repeatType, merged.repeatRule, schedule.startAt, {
+      holidayAdjusted: merged.holidayAdjusted,
+    });
   }
   if (has('group')) body.group_id = groups.find((group) => group.name === changes.group)?.id ?? null;
   return body;

@@ -151,7 +151,9 @@ export function setTaskRepeat(ctx: BoardContext, id: string, type: RepeatType, r
     const unit = type === 'yearly' || type === 'monthly' ? UNIT_FOR_TYPE[type] : 'day';
     repeatRule = rule ?? repeatRuleForDate(target.startAt, unit);
   }
-  return patchTask(ctx, id, { repeatType: type, repeatRule });
+  // A newly chosen "工作日" follows the official holidays until the user says otherwise.
+  const fresh = type === 'workday' && target.repeatType !== 'workday' ? { holidayAdjusted: true } : {};
+  return patchTask(ctx, id, { repeatType: type, repeatRule, ...fresh });
 }
 
 /** Folds or unfolds the subtasks of a draft or a board task; nothing is sent. */

@@ -30,6 +30,8 @@ export interface DetailForm {
   reminderType: ReminderType;
   repeatType: RepeatType;
   repeatRule: RepeatRule | null;
+  /** For "工作日": follow the official holidays (false: plain Monday to Friday). */
+  holidayAdjusted: boolean;
   notes: string;
   participants: string[];
   participantUserIds: string[];
@@ -57,6 +59,7 @@ export function newTaskForm(group: string, knownNames: readonly string[], nowSec
     reminderType: 'due',
     repeatType: 'single',
     repeatRule: null,
+    holidayAdjusted: true,
     notes: '',
     participants: [],
     participantUserIds: [],
@@ -78,6 +81,7 @@ export function formFromTask(task: TaskRecord): DetailForm {
     reminderType: normalizeReminderType(task.reminderType),
     repeatType: task.repeatType,
     repeatRule: copyRule(task.repeatRule),
+    holidayAdjusted: task.holidayAdjusted !== false,
     notes: task.notes ?? '',
     participants: [...(task.participants ?? [])],
     participantUserIds: [...(task.participantUserIds ?? [])],
@@ -125,6 +129,7 @@ export interface DetailChanges {
   reminderType: ReminderType;
   repeatType: RepeatType;
   repeatRule: RepeatRule | null;
+  holidayAdjusted: boolean;
   notes: string;
   participants: string[];
   participantUserIds: string[];
@@ -147,6 +152,7 @@ export function existingTaskSave(form: DetailForm, task: TaskRecord, nowSeconds:
     reminderType: tidy.reminderType,
     repeatType: tidy.repeatType,
     repeatRule: copyRule(tidy.repeatRule),
+    holidayAdjusted: tidy.holidayAdjusted,
     notes: tidy.notes,
     participants: [...tidy.participants],
     participantUserIds: [...tidy.participantUserIds],
@@ -165,6 +171,7 @@ export interface NewTaskFields {
   reminderType: ReminderType;
   repeatType: RepeatType;
   repeatRule: RepeatRule | null;
+  holidayAdjusted: boolean;
   source: 'manual';
   notes: string;
   participants: string[];
@@ -184,6 +191,7 @@ export function newTaskSave(form: DetailForm, nowSeconds: number): { title: stri
     reminderType: tidy.reminderType,
     repeatType: tidy.repeatType,
     repeatRule: copyRule(tidy.repeatRule),
+    holidayAdjusted: tidy.holidayAdjusted,
     source: 'manual',
     notes: tidy.notes,
     participants: [...tidy.participants],

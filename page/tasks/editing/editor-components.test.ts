@@ -9,6 +9,7 @@ import { TASK_BOARD_EDITORS, type TaskBoardEditors } from '../board/board-editor
 import { deriveBoardRow } from '../board/board-rows';
 import { taskFromService, type TaskRecord } from '../task-record';
 import { formFromTask, newTaskForm } from './detail-form';
+import RepeatPickerPopover from './RepeatPickerPopover.vue';
 import TaskContextMenu from './TaskContextMenu.vue';
 import TaskDetailEditor from './TaskDetailEditor.vue';
 import TaskEditorsHost from './TaskEditorsHost.vue';
@@ -95,6 +96,49 @@ describe('TimePickerPopover', () => {
     await picker.get('[data-action="apply-picker"]').trigger('click');
     expect(picker.emitted('refuse')).toEqual([['开始时间不能大于结束时间']]);
     expect([picker.emitted('pick'), picker.emitted('close')]).toEqual([undefined, undefined]);
+  });
+});
+
+describe('RepeatPickerPopover', () => {
+  const place = { left: 10, width: 280, maxHeight: 400, top: 10 };
+  const NOTE = '2099 年节假日安排尚未发布，暂按周一至周五';
+  test.each([
+    ['每天', 'daily', true, NOTE, null, null],
+    ['工作日 following the holidays', 'workday', true, null, true, null],
+    ['工作日 in a year not yet published', 'workday', true, NOTE, true, NOTE],
+    ['plain Monday to Friday', 'workday', false, NOTE, false, null],
+  ] as const)('%s: the box and the note', (_name, current, holidayAdjusted, scheduleNote, checked, note) => {
+    const picker = mount(RepeatPickerPopover, { props: { place, current, holidayAdjusted, scheduleNote } });
+    const box = picker.find('input[type="checkbox"]');
+    expect(box.exists() ? [(box.element as HTMLInputElement).checked, box.element.parentElement!.textContent!.trim()] : null).toEqual(
+      checked === null ? null : [checked, '按法定节假日调整'],
+    );
+    expect(picker.find('[role="note"]').exists() ? picker.get('[role="note"]').text() : null).toBe(note);
+  });
+
+  test('in the host, switching it off on a 工作日 task sends plain Monday to Friday and leaves the picker open', async () => {
+    const rule = { repeat_type: 'weekly', repeat_rule: { interval: 1, weekdays: [1, 2, 3, 4, 5], holiday_adjusted: true } };
+    const board = boardFixture({ todos: [serviceTodo(1, { repeat_rule: rule })] });
+    let editors: TaskBoardEditors | null = null;
+    const Child = defineComponent({
+      setup() {
+        editors = inject(TASK_BOARD_EDITORS, null);
+        return () => h('div');
+      },
+    });
+    const host = mount(TaskEditorsHost, { props: { operations: board.controller }, slots: { default: () => h(Child) }, attachTo: document.body });
+    editors!.openRepeatPicker({ event: new MouseEvent('click'), task: deriveBoardRow(board.task(1)!, 0) });
+    await flushPromises();
+    const year = new Date(board.task(1)!.startAt * 1000).getFullYear();
+    expect(host.get('[role="note"]').text()).toBe(`${year} 年节假日安排尚未发布，暂按周一至周五`);
+    await host.get('input[type="checkbox"]').setValue(false);
+    await flushPromises();
+    const patch = board.service.requests.find((line) => line.startsWith('PATCH'))!;
+    expect(JSON.parse(patch.slice(patch.indexOf('{'))).repeat_rule.repeat_rule).not.toHaveProperty('holiday_adjusted');
+    expect((host.get('input[type="checkbox"]').element as HTMLInputElement).checked).toBe(false);
+    expect(host.find('[role="note"]').exists()).toBe(false);
+    expect(board.task(1)!.holidayAdjusted).toBe(false);
+    host.unmount();
   });
 });
 

@@ -190,6 +190,52 @@ describe('the repeat picker', () => {
   });
 });
 
+describe('按法定节假日调整 in the repeat picker', () => {
+  const weekly = (extra: object) => ({ repeat_type: 'weekly', repeat_rule: { interval: 1, weekdays: [1, 2, 3, 4, 5], ...extra } });
+
+  it('switching it off sends plain Monday to Friday and keeps the picker open; on again adds the field back', async () => {
+    const board = boardFixture({ todos: [serviceTodo(1, { repeat_rule: weekly({ holiday_adjusted: true }) })] });
+    const { state } = editorsOver(board);
+    state.editors.openRepeatPicker({ event: click(), task: row(board.task(1)) });
+    expect(state.repeatPicker.value).toMatchObject({ current: 'workday', holidayAdjusted: true });
+    await state.chooseHolidayAdjusted(false);
+    expect(state.repeatPicker.value).toMatchObject({ current: 'workday', holidayAdjusted: false });
+    expect(board.task(1)).toMatchObject({ repeatType: 'workday', holidayAdjusted: false });
+    await state.chooseHolidayAdjusted(true);
+    const sent = changes(board).map((line) => JSON.parse(line.slice(line.indexOf('{'))).repeat_rule.repeat_rule);
+    expect(sent.map((rule: Record<string, unknown>) => [rule.weekdays, rule.holiday_adjusted])).toEqual([
+      [[1, 2, 3, 4, 5], undefined],
+      [[1, 2, 3, 4, 5], true],
+    ]);
+  });
+
+  it('a task that picks 工作日 again follows the holidays; a year not yet published shows its note', async () => {
+    const board = boardFixture({ todos: [serviceTodo(1, { repeat_rule: weekly({}) })] });
+    const { state } = editorsOver(board);
+    state.editors.openRepeatPicker({ event: click(), task: row(board.task(1)) });
+    const year = new Date(board.task(1)!.startAt * 1000).getFullYear();
+    expect(state.repeatPicker.value).toMatchObject({ holidayAdjusted: false, scheduleNote: `${year} 年节假日安排尚未发布，暂按周一至周五` });
+    await state.chooseRepeat('daily');
+    state.editors.openRepeatPicker({ event: click(), task: row(board.task(1)) });
+    await state.chooseRepeat('workday');
+    expect(changes(board)[1]).toContain('"holiday_adjusted":true');
+  });
+
+  it('the detail form keeps the choice for a new task', async () => {
+    const board = boardFixture({ todos: [], groups: [{ id: G1, name: '工作', isDefault: true }] });
+    const { state } = editorsOver(board);
+    state.editors.openTaskCreator({ group: '工作', trigger: null, insert: 'bottom' });
+    state.openFormRepeat(null);
+    await state.chooseRepeat('workday');
+    expect(state.form).toMatchObject({ repeatType: 'workday', holidayAdjusted: true });
+    state.openFormRepeat(null);
+    await state.chooseHolidayAdjusted(false);
+    await state.saveDetail();
+    const posted = changes(board).find((line) => line.startsWith('POST /todos'))!;
+    expect(JSON.parse(posted.slice(posted.indexOf('{'))).repeat_rule).toEqual(weekly({ ends: { type: 'never' } }));
+  });
+});
+
 describe('the detail editor', () => {
   it('a new task left named empty is saved as 新建任务 without blank subtasks, at its group bottom', async () => {
     const board = boardFixture({ todos: [serviceTodo(1, { group_id: G1 })], groups: [{ id: G1, name: '工作', isDefault: true }] });

@@ -4,6 +4,7 @@ import { reactive, ref, shallowRef, type InjectionKey, type Ref } from 'vue';
 import type { ListFieldGesture } from '../board/board-gestures';
 import type { BoardRow } from '../board/board-rows';
 import type { TaskBoardEditors } from '../board/board-editors';
+import { workdayScheduleNote } from '../chinese-calendar';
 import { sendDotodoRequest, type DotodoRequest } from '../dotodo-request';
 import { repeatRuleOnTypeChange, type RepeatRule } from '../repeat-rule';
 import { completeSchedule } from '../schedule-rule';
@@ -103,6 +104,10 @@ export interface RepeatPickerState {
   /** The stored task's id, or null for the detail form. */
   taskId: string | null;
   current: RepeatType;
+  /** For "工作日": follow the official holidays. */
+  holidayAdjusted: boolean;
+  /** The note for a year whose holiday schedule is not published yet, else null. */
+  scheduleNote: string | null;
   place: FlipPlacement;
   anchor: Element | null;
 }
@@ -328,7 +333,19 @@ export function useTaskEditors(input: EditorsInput) {
 
   // Repeat picker and custom repeat dialog.
 
-  function openRepeatFor(taskId: string | null, current: RepeatType, anchor: Element | null, isOccurrence: boolean): void {
+  // A "工作日" rule runs from its start or from today, whichever is later; that year's schedule decides the note.
+  function scheduleNoteFor(startAt: number | null | undefined): string | null {
+    const now = nowSeconds();
+    const from = typeof startAt === 'number' && startAt > now ? startAt : now;
+    return workdayScheduleNote(new Date(from * 1000).getFullYear());
+  }
+
+  function openRepeatFor(
+    taskId: string | null,
+    repeat: { current: RepeatType; holidayAdjusted: boolean; startAt: number | null | undefined },
+    anchor: Element | null,
+    isOccurrence: boolean,
+  ): void {
     if (isOccurrence) {
       closePopovers();
       toasts.warning(OCCURRENCE_REPEAT_TEXT);
@@ -337,16 +354,35 @@ export function useTaskEditors(input: EditorsInput) {
     const open = repeatPicker.value;
     closePopovers();
     if (open && open.taskId === taskId) return;
-    repeatPicker.value = { taskId, current, anchor, place: placeFlipping(rectOf(anchor), viewport(), 'repeat') };
+    repeatPicker.value = {
+      taskId,
+      current: repeat.current,
+      holidayAdjusted: repeat.holidayAdjusted,
+      scheduleNote: scheduleNoteFor(repeat.startAt),
+      anchor,
+      place: placeFlipping(rectOf(anchor), viewport(), 'repeat'),
+    };
   }
 
   function openRepeatPicker(request: { event: MouseEvent; task: BoardRow | TaskRecord }): void {
     const anchor = (request.event.currentTarget as Element | null) ?? (request.event.target as Element | null);
-    openRepeatFor(request.task.id, request.task.repeatType, anchor, request.task.isRepeatOccurrence);
+    const { task } = request;
+    const repeat = { current: task.repeatType, holidayAdjusted: task.holidayAdjusted !== false, startAt: task.startAt };
+    openRepeatFor(task.id, repeat, anchor, task.isRepeatOccurrence);
   }
 
   function openFormRepeat(anchor: Element | null): void {
-    openRepeatFor(null, form.repeatType, anchor, detail.value?.task?.isRepeatOccurrence ?? false);
+    const repeat = { current: form.repeatType, holidayAdjusted: form.holidayAdjusted, startAt: form.startAt };
+    openRepeatFor(null, repeat, anchor, detail.value?.task?.isRepeatOccurrence ?? false);
+  }
+
+  /** "按法定节假日调整" switched on or off for a "工作日" task; the picker stays open. */
+  async function chooseHolidayAdjusted(on: boolean): Promise<void> {
+    const picker = repeatPicker.value;
+    if (!picker || picker.current !== 'workday') return;
+    repeatPicker.value = { ...picker, holidayAdjusted: on };
+    if (picker.taskId === null) form.holidayAdjusted = on;
+    else await operations.patchTask(picker.taskId, { holidayAdjusted: on });
   }
 
   async function chooseRepeat(type: RepeatType): Promise<void> {
@@ -361,6 +397,8 @@ export function useTaskEditors(input: EditorsInput) {
       return;
     }
     if (picker.taskId === null) {
+      // A newly chosen "工作日" follows the official holidays until the user says otherwise.
+      if (type === 'workday' && form.repeatType !== 'workday') form.holidayAdjusted = true;
       form.repeatType = type;
       form.repeatRule = null;
     } else {
@@ -528,6 +566,7 @@ export function useTaskEditors(input: EditorsInput) {
     shareFromMenu,
     deleteFromMenu,
     chooseRepeat,
+    chooseHolidayAdjusted,
     saveCustomRepeat,
     closeCustomRepeat,
     openFormTime,
