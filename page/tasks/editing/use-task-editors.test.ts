@@ -148,11 +148,13 @@ describe('the context menu', () => {
     const { state, toasts } = editorsOver(board);
     const first = board.task(1)!;
     state.editors.openTaskDetail({ task: row(first), trigger: null });
+    expect(state.editors.detailTaskId?.()).toBe(first.id);
     board.service.refuse.add('DELETE /todos/T1');
     state.editors.openContextMenu({ event: click(), task: row(first) });
     await state.deleteFromMenu();
     await state.deleteFromMenu();
     expect(state.detail.value).toBeNull();
+    expect(state.editors.detailTaskId?.()).toBe('');
     // The board shows the store's new error as it appears.
     expect(board.store.taskBoardRemoteError).toBe('Delete failed');
     expect(toasts.at(-1)).toBe('warning: 再次点击确认删除任务');

@@ -540,6 +540,7 @@ export function useTaskEditors(input: EditorsInput) {
     },
     closeAll,
     contextTaskId: () => contextMenu.value?.task.id ?? '',
+    detailTaskId: () => detail.value?.taskId ?? '',
   };
 
   return {
