@@ -24,6 +24,7 @@ function harness(settings = { floatingCards: true, commandBarShortcut: 'Ctrl+Alt
     },
     onShortcut: () => calls.push('shortcut'),
     openSettings: () => calls.push('settings'),
+    resendPendingFeedback: () => calls.push('feedback'),
     log: (message) => calls.push(`log:${message}`),
   };
   const runFrames = () => {
@@ -51,6 +52,21 @@ describe('the home page start-up', () => {
     stop();
     expect(handlers.size).toBe(0);
     expect(calls).toContain('unregister:Ctrl+Alt+Space');
+  });
+
+  test('kept feedback goes out again once the window has painted, with floating cards on or off, never after the page went', () => {
+    for (const floatingCards of [true, false]) {
+      const { deps, calls, frames, runFrames } = harness({ floatingCards, commandBarShortcut: 'Ctrl+Alt+Space' });
+      startHomePage(deps);
+      frames.shift()!();
+      expect(calls).not.toContain('feedback');
+      runFrames();
+      expect(calls.filter((call) => call === 'feedback')).toHaveLength(1);
+    }
+    const { deps, calls, runFrames } = harness();
+    startHomePage(deps)();
+    runFrames();
+    expect(calls).not.toContain('feedback');
   });
 
   test('floating cards switched off: no today window', async () => {

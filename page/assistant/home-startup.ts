@@ -1,6 +1,6 @@
 // What the home page starts when it opens and stops when it goes: the today window beside the
-// main window (unless the user switched floating cards off), the command-bar shortcut, and the
-// native request to open the settings.
+// main window (unless the user switched floating cards off), the command-bar shortcut, the
+// native request to open the settings, and feedback that could not be sent before.
 import { readJson } from '../foundation/storage';
 import { SETTINGS_PROFILE_KEY } from '../foundation/storage-keys';
 
@@ -43,6 +43,8 @@ export interface HomeStartupDeps {
   /** The shortcut's work: bring the main window forward and focus the composer. */
   onShortcut: () => void;
   openSettings: () => void;
+  /** Sends the feedback the service has not taken yet. */
+  resendPendingFeedback: () => void;
   log: (message: string, data: Record<string, unknown>) => void;
 }
 
@@ -75,15 +77,16 @@ export function startHomePage(deps: HomeStartupDeps): () => void {
 
   void keep(deps.listen(OPEN_SETTINGS_EVENT, deps.openSettings), 'open-settings-listen');
 
-  if (settings.floatingCards) {
-    // Two frames: the main window has painted before the today window takes the screen's attention.
-    deps.afterFrame(() =>
-      deps.afterFrame(() => {
-        if (stopped) return;
-        deps.openTodayWindow().catch((error: unknown) => deps.log('today-window:error', { error: error instanceof Error ? error.message : String(error) }));
-      }),
-    );
-  }
+  // Two frames: the main window has painted before the today window takes the screen's attention
+  // and before feedback kept while offline goes out again.
+  deps.afterFrame(() =>
+    deps.afterFrame(() => {
+      if (stopped) return;
+      deps.resendPendingFeedback();
+      if (!settings.floatingCards) return;
+      deps.openTodayWindow().catch((error: unknown) => deps.log('today-window:error', { error: error instanceof Error ? error.message : String(error) }));
+    }),
+  );
 
   return () => {
     if (stopped) return;
