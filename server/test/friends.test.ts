@@ -125,7 +125,9 @@ describe("friends and friend requests", () => {
     const work = await expectOk(server, "POST", "/friend-groups", { token: me.token, body: { name: " 工作 " } });
     assert.equal(work.name, "工作");
     assert.match((await call(server, "POST", "/friend-groups", { token: me.token, body: { name: "工作" } })).msg, /^FRIEND_GROUP_NAME_EXISTS/);
-    assert.match((await call(server, "POST", "/friend-groups", { token: me.token, body: { name: "   " } })).msg, /^INVALID_REQUEST/);
+    for (const blank of ["   ", "\u200b\u200b", "\u3164"]) {
+      assert.match((await call(server, "POST", "/friend-groups", { token: me.token, body: { name: blank } })).msg, /^INVALID_REQUEST/, JSON.stringify(blank));
+    }
     assert.equal((await call(server, "POST", "/friend-groups", { token: me.token, body: { name: "x".repeat(17) } })).status, 400);
     const theirs = await expectOk(server, "POST", "/friend-groups", { token: other.token, body: { name: "别人的" } });
     await befriend(server, friend, me);

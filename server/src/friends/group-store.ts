@@ -3,6 +3,7 @@
 import crypto from "node:crypto";
 import type { Executor } from "../db/database.js";
 import { badRequest, conflict, notFound } from "../http/envelope.js";
+import { requiredText } from "../http/text.js";
 import type { FriendGroupRow } from "./schema.js";
 import "./schema.js";
 
@@ -52,11 +53,7 @@ export async function ownGroup(db: Executor, userId: string, groupId: string): P
   return group;
 }
 
-function cleanName(name: string): string {
-  const trimmed = name.trim();
-  if (trimmed.length === 0) throw badRequest("INVALID_REQUEST", "name must not be blank");
-  return trimmed;
-}
+const cleanName = (name: string): string => requiredText(name, "name");
 
 async function checkNameFree(db: Executor, userId: string, name: string, exceptId?: string): Promise<void> {
   let query = db.selectFrom("friend_groups").select("id").where("user_id", "=", userId).where("name", "=", name);
