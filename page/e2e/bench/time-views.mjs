@@ -3,20 +3,12 @@
 // mode switch to repaint, the gantt opened to its bars, and frame times while its timeline
 // scrolls. Prints figures, judges nothing.
 // Usage: node page/e2e/bench/time-views.mjs [runs]
-import { waitFor } from '../harness/app.mjs';
 import { startBrowserSite } from '../harness/browser-site.mjs';
+import { figure, median, openSeededBoard, percentile, postTasks, timeToPaint as timeActionToPaint } from './board-bench-harness.mjs';
 
 const runs = Number(process.argv[2] ?? 5);
 const TASKS = 1000;
 const DAY = 86400;
-
-const median = (values) => {
-  const sorted = [...values].sort((a, b) => a - b);
-  const middle = Math.floor(sorted.length / 2);
-  return sorted.length % 2 ? sorted[middle] : (sorted[middle - 1] + sorted[middle]) / 2;
-};
-const percentile = (values, share) => [...values].sort((a, b) => a - b)[Math.min(values.length - 1, Math.floor(share * values.length))];
-const figure = (values) => `median ${median(values).toFixed(0)} ms (min ${Math.min(...values).toFixed(0)}, max ${Math.max(...values).toFixed(0)}, ${values.length} runs)`;
 
 /** Tasks spread over the month before, this month and the month after; every tenth runs for days. */
 async function seed(service, token) {
@@ -28,49 +20,15 @@ async function seed(service, token) {
     const length = index % 10 === 0 ? (2 + (index % 4)) * DAY : 3600;
     return { name: `任务 ${index + 1}`, priority: ['high', 'medium', 'low'][index % 3], start_at: start, due_at: start + length };
   });
-  for (let start = 0; start < bodies.length; start += 20) {
-    await Promise.all(bodies.slice(start, start + 20).map((body) => service.call('POST', '/todos', { token, body })));
-  }
+  await postTasks(service, token, bodies);
 }
 
 /** Clicks `selector` in the page and answers the milliseconds until `settled` holds after two frames. */
-const timeToPaint = (page, selector, settled) =>
-  page.evaluate(
-    async ([query, settledSource]) => {
-      const done = new Function(`return (${settledSource})`);
-      const frame = () => new Promise((resolve) => requestAnimationFrame(() => resolve()));
-      const started = performance.now();
-      document.querySelector(query).click();
-      for (let tries = 0; tries < 600 && !done(); tries += 1) await frame();
-      await frame();
-      await frame();
-      return performance.now() - started;
-    },
-    [selector, settled],
-  );
+const timeToPaint = (page, selector, settled) => timeActionToPaint(page, `document.querySelector(${JSON.stringify(selector)}).click()`, settled);
 
 const running = await startBrowserSite();
 try {
-  const { service, site, browser } = running;
-  const { token, user } = await service.signIn('13912349918');
-  await seed(service, token);
-
-  const page = await browser.context.newPage();
-  await page.setViewportSize({ width: 1200, height: 800 });
-  await page.goto(`${site.origin}/index.html`);
-  await page.evaluate(
-    ([value, account]) => {
-      localStorage.clear();
-      localStorage.setItem('quorvel-tandel.auth.token', value);
-      localStorage.setItem('quorvel-tandel.auth', JSON.stringify({ token: value, user: account, requiresPhoneBinding: false }));
-    },
-    [token, user],
-  );
-  await page.goto(`${site.origin}/index.html#/`);
-  await page.reload();
-  await page.waitForSelector('[data-view="home"]');
-  await page.click('[data-action="open-task-board"]');
-  await waitFor(async () => (await page.textContent('[data-status-card="全部"]')).includes(String(TASKS)), { timeout: 60000, what: 'all tasks on the board' });
+  const page = await openSeededBoard(running, { phone: '13912349918', tasks: TASKS, seed, viewport: { width: 1200, height: 800 } });
 
   const month = [];
   const steps = [];
