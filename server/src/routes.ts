@@ -19,7 +19,6 @@ import { registerTodoRoutes } from "./todos/routes.js";
 import { registerSubtaskRoutes } from "./todos/subtask-routes.js";
 import { registerOauthCallbackRoute } from "./wechat/callback-route.js";
 import { registerDevAuthorizeRoutes } from "./wechat/dev-authorize-routes.js";
-import { WechatOpenPlatform } from "./wechat/provider.js";
 import { registerWechatRoutes } from "./wechat/routes.js";
 
 export function registerRoutes(api: FastifyInstance, ctx: AppContext): void {
@@ -46,7 +45,7 @@ export function registerRoutes(api: FastifyInstance, ctx: AppContext): void {
 function registerWechat(api: FastifyInstance, ctx: AppContext): void {
   const { logins, provider } = ctx.wechat;
   registerWechatRoutes(api, ctx, logins, provider);
-  if (provider instanceof WechatOpenPlatform) registerOauthCallbackRoute(api, ctx, logins, provider);
+  if (provider.kind === "wechat") registerOauthCallbackRoute(api, ctx, logins, provider);
   // The stand-in authorisation page exists only in development; production refuses to start without WeChat.
   else if (ctx.config.mode === "development") registerDevAuthorizeRoutes(api, ctx, logins);
 }
