@@ -21,7 +21,8 @@ export interface PhoneChangeKeyRow {
 export interface WechatBindingSessionRow {
   state_hash: string;
   user_id: string;
-  status: "pending" | "success" | "failed";
+  /** "linking" while an answer from the authorisation page is being recorded. */
+  status: "pending" | "linking" | "success" | "failed";
   error_code: string | null;
   created_at: number;
   expires_at: number;

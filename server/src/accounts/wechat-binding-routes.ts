@@ -4,7 +4,7 @@ import { signedIn, type RouteConfig } from "../http/auth.js";
 import { ServiceError, ok } from "../http/envelope.js";
 import { sendAuthPage, sendResultPage } from "../wechat/auth-page.js";
 import { serviceOrigin } from "../wechat/routes.js";
-import { WechatBindings } from "./wechat-binding.js";
+import { WechatBindings, bindingOutcomeText } from "./wechat-binding.js";
 
 export const DEV_BINDING_PATH = "/wechat/dev-bind";
 const stateParams = { type: "object", properties: { state: { type: "string", maxLength: 128 } } } as const;
@@ -12,14 +12,18 @@ const OPEN_ID_MAX_LENGTH = 64;
 
 export function registerWechatBindingRoutes(api: FastifyInstance, ctx: AppContext): void {
   const bindings = new WechatBindings(ctx.db, ctx.clock);
-  const development = ctx.wechat.provider.kind === "development";
+  const { provider } = ctx.wechat;
+  const development = provider.kind === "development";
 
   api.post("/me/wechat-binding-sessions", async (request) => {
     const { user } = signedIn(request);
-    // Binding through the real WeChat needs its own callback; until then only the development page binds.
-    if (!development) throw new ServiceError(503, "WECHAT_NOT_CONFIGURED", "binding needs the development authorisation page");
     const { state, expires_at } = await bindings.create(user.id);
-    return ok({ auth_url: `${serviceOrigin(request)}/api/v1${DEV_BINDING_PATH}/${encodeURIComponent(state)}`, state, expires_at });
+    // The real WeChat answers at the service's OAuth callback, which tells a binding by its state.
+    const authUrl =
+      provider.kind === "wechat"
+        ? provider.authUrl(state, serviceOrigin(request))
+        : `${serviceOrigin(request)}/api/v1${DEV_BINDING_PATH}/${encodeURIComponent(state)}`;
+    return ok({ auth_url: authUrl, state, expires_at });
   });
 
   api.get<{ Params: { state: string } }>("/me/wechat-binding-sessions/:state", { schema: { params: stateParams } }, async (request) =>
@@ -74,11 +78,11 @@ function registerDevBindingPage(api: FastifyInstance, ctx: AppContext, bindings:
         try {
           const outcome = await bindings.decide(
             request.params.state,
-            body.decision === "approve" ? { approve: { provider: "development", openId } } : { refuse: true },
+            body.decision === "approve" ? { approve: { provider: "development", openId } } : { refuse: "WECHAT_OAUTH_INVALID" },
           );
           return outcome === "success"
             ? sendResultPage(reply, 200, "已同意授权", "请回到 Quorvel 继续", origins)
-            : sendResultPage(reply, 200, "授权已返回", outcome, origins);
+            : sendResultPage(reply, 200, "授权已返回", bindingOutcomeText(outcome), origins);
         } catch (error) {
           if (!(error instanceof ServiceError)) throw error;
           return sendResultPage(reply, error.status, "二维码无效", "请回到 Quorvel 重新获取二维码", origins);

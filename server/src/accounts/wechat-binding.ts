@@ -1,5 +1,6 @@
 // Linking a WeChat identity to a signed-in account, for QR sign-in later. The session belongs to
 // the account that opened it; its state is the secret the QR page carries, kept only as a hash.
+// status: pending, linking (an answer is being recorded), success, failed (error_code says why).
 import type { Clock } from "../clock.js";
 import type { Database } from "../db/database.js";
 import { ServiceError, conflict } from "../http/envelope.js";
@@ -11,6 +12,9 @@ export const BINDING_SESSION_LIFETIME_SECONDS = 300;
 
 export const bindingSessionInvalid = (detail?: string) => new ServiceError(404, "WECHAT_BINDING_SESSION_INVALID", detail);
 
+/** Approve with the identity the person chose, or refuse with the code the poll reports. */
+export type BindingDecision = { approve: WechatIdentity } | { refuse: string };
+
 export type BindingPoll =
   | { status: "pending" | "expired" | "success" }
   | { status: "failed"; error_code: string; error_msg: string };
@@ -19,7 +23,13 @@ const FAILURE_TEXTS: Record<string, string> = {
   WECHAT_BOUND_TO_ANOTHER_USER: "该微信已绑定其他账号",
   WECHAT_ALREADY_BOUND: "当前账号已经绑定了其他微信",
   WECHAT_OAUTH_INVALID: "微信授权已取消",
+  INACTIVE_USER: "账号已被禁用",
 };
+
+/** What the authorisation page says about a recorded outcome. */
+export function bindingOutcomeText(outcome: string): string {
+  return outcome === "success" ? "微信已完成绑定" : (FAILURE_TEXTS[outcome] ?? "微信绑定失败，请重试");
+}
 
 export class WechatBindings {
   constructor(
@@ -59,21 +69,47 @@ export class WechatBindings {
     return row;
   }
 
+  /** Whether a state names a binding session (so an OAuth callback carrying it is a binding, not a login). */
+  async exists(state: string): Promise<boolean> {
+    return (await this.find(state)) !== undefined;
+  }
+
   /**
-   * The person's answer: approving links the identity unless it belongs to another account or the
-   * account already has another WeChat. The outcome is recorded for the poll; it is not an error.
+   * Takes a waiting session for one answer: of two callbacks with the same state only the first
+   * gets it, and an expired one is refused. Its outcome is recorded later with `settle`.
    */
-  async decide(state: string, decision: { approve: WechatIdentity } | { refuse: true }): Promise<"success" | string> {
+  async claim(state: string): Promise<WechatBindingSessionRow> {
     const row = await this.pending(state);
-    const outcome = "approve" in decision ? await this.link(row.user_id, decision.approve) : "WECHAT_OAUTH_INVALID";
-    const updated = await accountDb(this.db)
+    const taken = await accountDb(this.db)
+      .updateTable("wechat_binding_sessions")
+      .set({ status: "linking" })
+      .where("state_hash", "=", row.state_hash)
+      .where("status", "=", "pending")
+      .where("expires_at", ">", this.clock())
+      .executeTakeFirst();
+    if (Number(taken.numUpdatedRows) !== 1) throw conflict("WECHAT_BINDING_SESSION_INVALID", "already decided");
+    return row;
+  }
+
+  /**
+   * The person's answer for a claimed session: approving links the identity to the session's
+   * creator unless it belongs to another account or the creator already has another WeChat.
+   * The outcome is recorded for the poll; it is not an error.
+   */
+  async settle(row: WechatBindingSessionRow, decision: BindingDecision): Promise<"success" | string> {
+    const outcome = "approve" in decision ? await this.link(row.user_id, decision.approve) : decision.refuse;
+    await accountDb(this.db)
       .updateTable("wechat_binding_sessions")
       .set(outcome === "success" ? { status: "success" } : { status: "failed", error_code: outcome })
       .where("state_hash", "=", row.state_hash)
-      .where("status", "=", "pending")
-      .executeTakeFirst();
-    if (Number(updated.numUpdatedRows) !== 1) throw conflict("WECHAT_BINDING_SESSION_INVALID", "already decided");
+      .where("status", "=", "linking")
+      .execute();
     return outcome;
+  }
+
+  /** Claims and settles at once, for an answer that needs no exchange (the development page). */
+  async decide(state: string, decision: BindingDecision): Promise<"success" | string> {
+    return this.settle(await this.claim(state), decision);
   }
 
   async isBound(userId: string): Promise<boolean> {
@@ -86,13 +122,10 @@ export class WechatBindings {
   }
 
   private async link(userId: string, identity: WechatIdentity): Promise<"success" | string> {
-    const owner = await this.db
-      .selectFrom("wechat_identities")
-      .select("user_id")
-      .where("provider", "=", identity.provider)
-      .where("open_id", "=", identity.openId)
-      .executeTakeFirst();
-    if (owner) return owner.user_id === userId ? "success" : "WECHAT_BOUND_TO_ANOTHER_USER";
+    const creator = await this.db.selectFrom("users").select("status").where("id", "=", userId).executeTakeFirst();
+    if (creator?.status !== "active") return "INACTIVE_USER";
+    const owner = await this.ownerOf(identity);
+    if (owner) return owner === userId ? "success" : "WECHAT_BOUND_TO_ANOTHER_USER";
     if (await this.isBound(userId)) return "WECHAT_ALREADY_BOUND";
     try {
       await this.db
@@ -101,9 +134,30 @@ export class WechatBindings {
         .execute();
     } catch {
       // Another account linked the same identity at the same moment.
-      return "WECHAT_BOUND_TO_ANOTHER_USER";
+      return (await this.ownerOf(identity)) === userId ? "success" : "WECHAT_BOUND_TO_ANOTHER_USER";
+    }
+    // Two sessions of one account may have linked two identities at the same moment: each that
+    // sees another steps back, so at most one stays.
+    const linked = await this.db.selectFrom("wechat_identities").select("open_id").where("user_id", "=", userId).execute();
+    if (linked.length > 1) {
+      await this.db
+        .deleteFrom("wechat_identities")
+        .where("provider", "=", identity.provider)
+        .where("open_id", "=", identity.openId)
+        .execute();
+      return "WECHAT_ALREADY_BOUND";
     }
     return "success";
+  }
+
+  private async ownerOf(identity: WechatIdentity): Promise<string | undefined> {
+    const row = await this.db
+      .selectFrom("wechat_identities")
+      .select("user_id")
+      .where("provider", "=", identity.provider)
+      .where("open_id", "=", identity.openId)
+      .executeTakeFirst();
+    return row?.user_id;
   }
 
   private async find(state: string): Promise<WechatBindingSessionRow | undefined> {

@@ -1,18 +1,30 @@
 import { ServiceError } from "../http/envelope.js";
 import type { WechatIdentity } from "./identities.js";
 
-/** Where a login's QR frame points, and (for the real WeChat) how its answer becomes an identity. */
-export interface WechatProvider {
-  readonly kind: "development" | "wechat";
+/** Where a login's QR frame points. */
+interface WechatProviderBase {
   /** `serviceOrigin` is the origin the caller reached this service at. */
   authUrl(state: string, serviceOrigin: string): string;
 }
+
+/** The service's own authorisation page decides; nothing is exchanged. */
+export interface DevelopmentWechatProvider extends WechatProviderBase {
+  readonly kind: "development";
+}
+
+/** A real OAuth provider: it sends the browser to the callback with a code, exchanged here for the person's identity. */
+export interface OAuthWechatProvider extends WechatProviderBase {
+  readonly kind: "wechat";
+  identityOf(code: string): Promise<WechatIdentity>;
+}
+
+export type WechatProvider = DevelopmentWechatProvider | OAuthWechatProvider;
 
 export const DEV_AUTHORIZE_PATH = "/wechat/dev-authorize";
 export const OAUTH_CALLBACK_PATH = "/wechat/oauth-callback";
 
 /** Development only: the service's own authorisation page stands in for WeChat. */
-export class DevelopmentWechat implements WechatProvider {
+export class DevelopmentWechat implements DevelopmentWechatProvider {
   readonly kind = "development";
 
   authUrl(state: string, serviceOrigin: string): string {
@@ -31,7 +43,7 @@ const QR_CONNECT_URL = "https://open.weixin.qq.com/connect/qrconnect";
 const WECHAT_API = "https://api.weixin.qq.com";
 
 /** WeChat Open Platform website login: QR page on open.weixin.qq.com, code exchanged for the user's ids. */
-export class WechatOpenPlatform implements WechatProvider {
+export class WechatOpenPlatform implements OAuthWechatProvider {
   readonly kind = "wechat";
 
   constructor(
