@@ -14,6 +14,13 @@ describe('service error texts', () => {
     [null, '请求失败'],
     ['Failed to fetch', '网络连接失败，请检查网络后重试'],
     ['Load failed', '网络连接失败，请检查网络后重试'],
+    ['AVATAR_TYPE_UNSUPPORTED', '头像格式不支持'],
+    ['AVATAR_TOO_LARGE', '头像不能超过 5MB'],
+    ['CHANGE_PHONE_KEY_EXPIRED', '原手机号验证已过期，请重新验证'],
+    ['PHONE_UNCHANGED', '新手机号不能和当前手机号相同'],
+    ['INVALID_FEEDBACK: content or an image is needed', '反馈内容不符合要求，请修改后再提交'],
+    ['INTEGRATION_BINDING_KEY_INVALID', '绑定 Key 无效或已过期，请重新获取'],
+    ['NOT_FOUND: GET /nothing', '内容不存在或已被删除'],
   ])('%j shows %j', (message, text) => {
     expect(serviceErrorText(message)).toBe(text);
   });
