@@ -30,7 +30,7 @@ function serviceCodes(): string[] {
   for (const file of sourceFiles(SERVICE_SOURCE)) {
     const text = readFileSync(file, 'utf8');
     for (const pattern of CODE_PATTERNS) {
-      for (const match of text.matchAll(pattern)) codes.add(match[1]);
+      for (const [, code] of text.matchAll(pattern)) if (code) codes.add(code);
     }
   }
   return [...codes].sort();
