@@ -1,61 +1,155 @@
-// Start-up time to a mounted main page, and the memory of the app with its web-engine helpers.
-// Usage: node page/e2e/bench/startup.mjs [runs]
-import { readFile, readdir } from 'node:fs/promises';
-import { launchApp, removeProfile, waitFor } from '../harness/app.mjs';
+// Start-up and memory of the app beside their floors, measured in one run:
+// - the app and the emptiest Qt WebEngine program (bench/reference-webengine), started alternately:
+//   process start to the first screen painted and interactive, and the summed PSS after start;
+// - the app with its main, today and reminder windows open beside the same three pages in
+//   Chromium app windows: the summed PSS.
+// Usage: node page/e2e/bench/startup.mjs [rounds] [window rounds]
+import { existsSync } from 'node:fs';
+import path from 'node:path';
+import { fileURLToPath } from 'node:url';
+import { executable, launchApp, removeProfile, waitFor } from '../harness/app.mjs';
+import { openChromiumAppWindows, SAMPLE_REMINDER, serveWindows, WINDOWS } from './chromium-app-windows.mjs';
+import { median, settle, treePss } from './process-memory.mjs';
 
-const runs = Number(process.argv[2] ?? 5);
+const rounds = Number(process.argv[2] ?? 5);
+const windowRounds = Number(process.argv[3] ?? 3);
+const repository = path.resolve(path.dirname(fileURLToPath(import.meta.url)), '../../..');
+const reference = path.join(repository, 'build/bench/reference-webengine/quorvel_reference_webengine');
+const builtPage = path.join(repository, 'page/dist');
+// Time for helper processes to settle before their memory is read.
+const SETTLE_MS = 2000;
 
-// Proportional set size of a process in kibibytes; 0 once it has gone.
-async function pssKib(pid) {
-  const text = await readFile(`/proc/${pid}/smaps_rollup`, 'utf8').catch(() => '');
-  return Number(text.match(/^Pss:\s+(\d+) kB/m)?.[1] ?? 0);
+if (!existsSync(reference)) {
+  console.error(`no reference program at ${reference}: cmake --build build --target quorvel_reference_webengine`);
+  process.exit(1);
 }
 
-async function descendants(pid) {
-  const children = new Map();
-  for (const entry of await readdir('/proc')) {
-    if (!/^\d+$/.test(entry)) continue;
-    const stat = await readFile(`/proc/${entry}/stat`, 'utf8').catch(() => '');
-    const parent = Number(stat.slice(stat.lastIndexOf(')') + 2).split(' ')[1]);
-    if (!children.has(parent)) children.set(parent, []);
-    children.get(parent).push(Number(entry));
+// The moment, in the page's clock (epoch milliseconds), of its first contentful paint, and of the
+// first moment after it that the page ran a task of ours with its load finished: the screen is up
+// and answers input. Read in the main window only, once it shows content.
+async function firstScreen(program, startedAt) {
+  const stamps = await waitFor(
+    async () => {
+      for (const context of program.browser.contexts()) {
+        for (const page of context.pages()) {
+          const found = await page
+            .evaluate(() => {
+              if ((window.__QUORVEL__?.label ?? 'main') !== 'main') return null;
+              const paint = performance.getEntriesByName('first-contentful-paint')[0];
+              const navigation = performance.getEntriesByType('navigation')[0];
+              if (!paint || !navigation || navigation.loadEventEnd === 0) return null;
+              return {
+                painted: performance.timeOrigin + paint.startTime,
+                interactive: performance.timeOrigin + Math.max(paint.startTime, navigation.loadEventEnd),
+              };
+            })
+            .catch(() => null);
+          if (found) return found;
+        }
+      }
+      return null;
+    },
+    { interval: 10, what: 'the first screen', timeout: 60000 },
+  );
+  return { painted: stamps.painted - startedAt, interactive: stamps.interactive - startedAt };
+}
+
+async function measureStart(program) {
+  const startedAt = Date.now();
+  const running = await launchApp({ program });
+  try {
+    const screen = await firstScreen(running, startedAt);
+    await settle(SETTLE_MS);
+    const memory = await treePss(running.pid);
+    return { ...screen, pss: memory.mib, processes: memory.processes };
+  } finally {
+    await running.stop();
+    await removeProfile(running.profile);
   }
-  const all = [pid];
-  for (let index = 0; index < all.length; index += 1) all.push(...(children.get(all[index]) ?? []));
-  return all;
 }
 
-const median = (values) => {
-  const sorted = [...values].sort((a, b) => a - b);
-  const middle = Math.floor(sorted.length / 2);
-  return sorted.length % 2 ? sorted[middle] : (sorted[middle - 1] + sorted[middle]) / 2;
-};
-
-const startTimes = [];
-const memories = [];
-for (let run = 0; run < runs; run += 1) {
-  const started = performance.now();
+// The app with the today and reminder windows opened through its own commands.
+async function appWindowsPss() {
   const app = await launchApp();
   try {
     const main = await app.page('main');
-    await waitFor(() => main.evaluate(() => document.querySelector('#app')?.childElementCount > 0), {
-      interval: 10,
-      what: 'the main page to mount',
-    });
-    startTimes.push(performance.now() - started);
-    // Let the helper processes settle before measuring.
-    await new Promise((resolve) => setTimeout(resolve, 2000));
-    let total = 0;
-    for (const pid of await descendants(app.pid)) total += await pssKib(pid);
-    memories.push(total / 1024);
+    await waitFor(() => main.evaluate(() => document.querySelector('#app')?.childElementCount > 0), { what: 'main' });
+    await main.evaluate(
+      (reminder) =>
+        Promise.all([
+          window.__QUORVEL__.invoke('open_today_window', { view: 'today' }),
+          window.__QUORVEL__.invoke('open_reminder_window', { reminders: [reminder] }),
+        ]),
+      SAMPLE_REMINDER,
+    );
+    for (const { label } of WINDOWS.slice(1)) {
+      const page = await app.page(label);
+      await waitFor(() => page.evaluate(() => document.querySelector('#app')?.childElementCount > 0), { what: label });
+    }
+    await settle(SETTLE_MS);
+    return await treePss(app.pid);
   } finally {
     await app.stop();
     await removeProfile(app.profile);
   }
 }
 
-console.log(`app start to main page ready: median ${median(startTimes).toFixed(0)} ms over ${runs} runs ` +
-  `(min ${Math.min(...startTimes).toFixed(0)}, max ${Math.max(...startTimes).toFixed(0)})`);
-console.log(`app memory after start (PSS, app + web-engine helpers): median ${median(memories).toFixed(1)} MiB ` +
-  `(min ${Math.min(...memories).toFixed(1)}, max ${Math.max(...memories).toFixed(1)})`);
+async function chromiumWindowsPss(origin) {
+  const browser = await openChromiumAppWindows(origin);
+  try {
+    await settle(SETTLE_MS);
+    return await treePss(browser.pid);
+  } finally {
+    await browser.stop();
+  }
+}
+
+const figures = (values, unit, digits = 0) =>
+  `median ${median(values).toFixed(digits)} ${unit} (min ${Math.min(...values).toFixed(digits)}, ` +
+  `max ${Math.max(...values).toFixed(digits)})`;
+const ratio = (app, floor) => (median(app) / median(floor)).toFixed(2);
+
+// Alternate the two programs, swapping which goes first each round, so that load on the machine
+// falls on both alike.
+const app = [];
+const floor = [];
+for (let round = 0; round < rounds; round += 1) {
+  const order = round % 2 === 0 ? [executable, reference] : [reference, executable];
+  for (const program of order) (program === executable ? app : floor).push(await measureStart(program));
+}
+const pick = (list, key) => list.map((entry) => entry[key]);
+console.log(`start-up over ${rounds} rounds, app and the emptiest Qt WebEngine window alternately:`);
+for (const [key, what] of [
+  ['painted', 'first screen painted'],
+  ['interactive', 'first screen interactive'],
+]) {
+  console.log(`  ${what}: app ${figures(pick(app, key), 'ms')}; reference ${figures(pick(floor, key), 'ms')}; ` +
+    `app/reference ${ratio(pick(app, key), pick(floor, key))}`);
+}
+console.log(`  memory after start (PSS, with web-engine helpers): app ${figures(pick(app, 'pss'), 'MiB', 1)} ` +
+  `in ${median(pick(app, 'processes'))} processes; reference ${figures(pick(floor, 'pss'), 'MiB', 1)} ` +
+  `in ${median(pick(floor, 'processes'))} processes; app/reference ${ratio(pick(app, 'pss'), pick(floor, 'pss'))}`);
+
+if (!existsSync(path.join(builtPage, 'index.html'))) {
+  console.log('three windows: skipped, no built page in page/dist');
+  process.exit(0);
+}
+const site = await serveWindows(builtPage);
+const appWindows = [];
+const chromiumWindows = [];
+try {
+  for (let round = 0; round < windowRounds; round += 1) {
+    const appFirst = round % 2 === 0;
+    if (appFirst) appWindows.push(await appWindowsPss());
+    chromiumWindows.push(await chromiumWindowsPss(site.origin));
+    if (!appFirst) appWindows.push(await appWindowsPss());
+  }
+} finally {
+  await site.close();
+}
+console.log(`three windows (main, today, reminder) over ${windowRounds} rounds, PSS: ` +
+  `app ${figures(pick(appWindows, 'mib'), 'MiB', 1)} in ${median(pick(appWindows, 'processes'))} processes; ` +
+  `Chromium app mode ${figures(pick(chromiumWindows, 'mib'), 'MiB', 1)} in ` +
+  `${median(pick(chromiumWindows, 'processes'))} processes; app/Chromium ` +
+  `${ratio(pick(appWindows, 'mib'), pick(chromiumWindows, 'mib'))}`);
 process.exit(0);
