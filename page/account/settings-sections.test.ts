@@ -171,6 +171,50 @@ describe('the memory and storage section', () => {
     expect(settings.record.cache.fileCount).toBe(2);
   });
 
+  describe('更改位置 asks the chooser for a directory and moves the cache there', () => {
+    const before = { path: '/old/QuorvelCache', sizeBytes: 2048, fileCount: 3, logEntryCount: 5 };
+    const moved = { path: '/new/QuorvelCache', sizeBytes: 2048, fileCount: 3, logEntryCount: 5 };
+    const cases: Array<[string, unknown, (() => never) | null, typeof before, string | null]> = [
+      ['a chosen directory', '/new', null, moved, '缓存保存位置已更新'],
+      ['a cancelled chooser', null, null, before, null],
+      [
+        'a directory the native side refuses',
+        '/readonly',
+        () => {
+          throw new Error('Failed to create cache directory: permission denied');
+        },
+        before,
+        'Failed to create cache directory: permission denied',
+      ],
+    ];
+    it.each(cases)('%s', async (_name, chosen, refuse, expected, message) => {
+      const fake = installFakeNativeBridge('main', (command) => {
+        if (command === 'dialog:open') return chosen;
+        if (command === 'set_settings_cache_path') return refuse ? refuse() : moved;
+        return null;
+      });
+      const settings = useSettingsStore();
+      settings.setCache({ ...before });
+      const wrapper = mount(MemorySection);
+      expect(wrapper.text()).toContain('/old/QuorvelCache');
+      await wrapper.findAll('button').find((button) => button.text() === '更改位置')!.trigger('click');
+      await flushPromises();
+      expect(fake.calls).toContainEqual(['invoke', 'dialog:open', { title: '选择缓存保存位置', path: '/old/QuorvelCache' }]);
+      const moves = fake.calls.filter(([, command]) => command === 'set_settings_cache_path');
+      expect(moves).toEqual(chosen ? [['invoke', 'set_settings_cache_path', { path: chosen }]] : []);
+      expect(settings.record.cache).toEqual(expected);
+      expect(wrapper.text()).toContain(expected.path);
+      expect(messages()).toEqual(message ? [message] : []);
+    });
+
+    it('outside the desktop application the button is off and no path is shown', () => {
+      const wrapper = mount(MemorySection);
+      const button = wrapper.findAll('button').find((entry) => entry.text() === '更改位置')!;
+      expect(button.attributes('disabled')).toBeDefined();
+      expect(wrapper.text()).toContain('仅桌面端可用');
+    });
+  });
+
   it('turning memory off turns both of its kinds off and is kept', async () => {
     const settings = useSettingsStore();
     const wrapper = mount(MemorySection);
