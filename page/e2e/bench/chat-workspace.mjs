@@ -140,12 +140,15 @@ try {
   }
   console.log(`[bench] chat: first streamed characters on screen after the first chunk was sent: median ${median(firstText)} ms, max ${max(firstText)} ms (${firstText.length} runs)`);
 
-  // A long conversation: 1,000 saved messages, restored on load.
-  await page.evaluate((count) => {
-    window.__benchMessages = count;
+  // A long conversation: 1,000 saved messages, restored on load. They are written as the reloaded
+  // document starts, before the page reads them: the running page saves its own state whenever it
+  // changes (a trace answer, a task refresh) and would write over messages seeded beneath it.
+  await page.addInitScript((count) => {
     const key = Object.keys(localStorage).find((name) => name.startsWith('quorvel-tandel.workspace.remote-v3.'));
+    if (!key || sessionStorage.getItem('quorvel-bench.long-chat') !== null) return;
+    sessionStorage.setItem('quorvel-bench.long-chat', String(count));
     const saved = JSON.parse(localStorage.getItem(key));
-    saved.messages = Array.from({ length: Number(window.__benchMessages ?? 1000) }, (_, index) =>
+    saved.messages = Array.from({ length: count }, (_, index) =>
       index % 2 === 0
         ? { id: `msg_user${String(index).padStart(4, '0')}`, role: 'user', content: `第 ${index / 2} 个问题：下周的安排怎么排比较好？` }
         : {
