@@ -104,4 +104,30 @@ describe("invitation links", () => {
     await expectOk(server, "DELETE", `/todos/${todo.id}`, { token: owner.token });
     assert.equal((await call(server, "POST", `/action-links/${tokenOf(second)}/resolve`, { token: stranger.token })).status, 404);
   });
+
+  test("joining by link and its notices commit together: a join whose notices cannot be written leaves the link usable", async () => {
+    const [owner, guest] = await Promise.all([signIn(server), signIn(server)]);
+    const todo = await expectOk(server, "POST", "/todos", { token: owner.token, body: { name: "发布清单" } });
+    const { url } = await expectOk(server, "POST", "/action-links", { token: owner.token, body: { kind: "todo_join", todo_id: todo.id } });
+    const token = tokenOf(url);
+    const notifier = server.ctx.notifier;
+    const store = notifier.store;
+    notifier.store = async () => {
+      throw new Error("disk full");
+    };
+    try {
+      assert.equal((await call(server, "POST", `/action-links/${token}/confirm`, { token: guest.token, body: {} })).status, 500);
+    } finally {
+      notifier.store = store;
+    }
+    assert.deepEqual((await expectOk(server, "GET", "/todos/participating", { token: guest.token })).items, []);
+
+    await expectOk(server, "POST", `/action-links/${token}/confirm`, { token: guest.token, body: {} });
+    const [guestNotices, ownerNotices] = await Promise.all([
+      expectOk(server, "GET", "/notifications", { token: guest.token }),
+      expectOk(server, "GET", "/notifications", { token: owner.token }),
+    ]);
+    assert.deepEqual(guestNotices.items.map((notice: any) => [notice.kind, notice.payload.todo_id]), [["todo_participant_added", todo.id]]);
+    assert.deepEqual(ownerNotices.items.map((notice: any) => [notice.kind, notice.payload.actor_id]), [["todo_updated", guest.id]]);
+  });
 });

@@ -3,6 +3,7 @@
 // used links and links to a deleted to-do all answer the same "not found".
 import crypto from "node:crypto";
 import type { Executor } from "../db/database.js";
+import type { TodoRow, UserRow } from "../db/schema.js";
 import { badRequest, conflict, notFound } from "../http/envelope.js";
 import { loadTodo } from "../todos/access.js";
 import { areFriends, makeFriends } from "./friend-store.js";
@@ -60,12 +61,12 @@ async function liveLink(db: Executor, token: string, now: number) {
         .executeTakeFirst()
     : undefined;
   if (!link) throw notFound("action link");
-  const creator = await db.selectFrom("users").select(["id", "nickname", "phone", "status"]).where("id", "=", link.creator_id).executeTakeFirst();
+  const creator = await db.selectFrom("users").selectAll().where("id", "=", link.creator_id).executeTakeFirst();
   if (!creator || creator.status !== "active") throw notFound("action link");
   if (link.kind !== "todo_join") return { link, creator, todo: null };
   const todo = await db
     .selectFrom("todos")
-    .select(["id", "name", "description", "user_id"])
+    .selectAll()
     .where("id", "=", link.todo_id ?? "")
     .where("deleted_at", "is", null)
     .executeTakeFirst();
@@ -111,8 +112,9 @@ export interface ConfirmBody {
 
 export interface Confirmed {
   kind: ActionLinkKind;
-  creatorId: string;
-  todoId: string | null;
+  creator: UserRow;
+  /** The to-do joined, as it was read before joining; null for a friend link. */
+  todo: TodoRow | null;
 }
 
 export async function confirmLink(db: Executor, userId: string, token: string, body: ConfirmBody, now: number): Promise<Confirmed> {
@@ -146,12 +148,12 @@ export async function confirmLink(db: Executor, userId: string, token: string, b
         .where("status", "=", "pending")
         .execute();
     }
-    return { kind: live.link.kind, creatorId, todoId: null };
+    return { kind: live.link.kind, creator: live.creator, todo: null };
   }
   await db
     .insertInto("todo_participants")
     .values({ todo_id: live.todo.id, user_id: userId, completed: 0, completed_at: null, created_at: now })
     .execute();
   await db.updateTable("todos").set({ updated_at: now }).where("id", "=", live.todo.id).execute();
-  return { kind: live.link.kind, creatorId, todoId: live.todo.id };
+  return { kind: live.link.kind, creator: live.creator, todo: live.todo };
 }

@@ -1,14 +1,19 @@
-// A to-do joined through an invitation link is announced like a participant its owner added.
-import type { AppContext } from "../context.js";
+// A to-do joined through an invitation link is announced like a participant its owner added:
+// the joiner hears they were added, everyone else sharing the to-do that it changed.
+import type { Executor } from "../db/database.js";
 import type { UserRow } from "../db/schema.js";
-import { announceParticipantChanges, announceUpdate } from "../todos/announce.js";
+import type { NewNotification } from "../notifications/notifier.js";
+import { collaborationNotification } from "../todos/announce.js";
+import { participantIds } from "../todos/participant-store.js";
 import type { Confirmed } from "./action-link-store.js";
 
-export async function announceJoin(ctx: AppContext, confirmed: Confirmed, joiner: UserRow): Promise<void> {
-  if (confirmed.todoId === null) return;
-  const todo = await ctx.db.selectFrom("todos").selectAll().where("id", "=", confirmed.todoId).executeTakeFirst();
-  const owner = await ctx.db.selectFrom("users").selectAll().where("id", "=", confirmed.creatorId).executeTakeFirst();
-  if (!todo || !owner) return;
-  await announceParticipantChanges(ctx, todo, owner, { added: [joiner.id], removed: [] });
-  await announceUpdate(ctx, todo, joiner);
+/** The notices of a confirmed link, read with `db` (the confirming transaction, joiner included). */
+export async function joinNotifications(db: Executor, confirmed: Confirmed, joiner: UserRow): Promise<NewNotification[]> {
+  const todo = confirmed.todo;
+  if (todo === null) return [];
+  const members = [todo.user_id, ...(await participantIds(db, todo.id))];
+  return [
+    collaborationNotification("todo_participant_added", joiner.id, todo, confirmed.creator),
+    ...members.filter((id) => id !== joiner.id).map((id) => collaborationNotification("todo_updated", id, todo, joiner)),
+  ];
 }

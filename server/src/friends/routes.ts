@@ -6,7 +6,7 @@ import { signedIn } from "../http/auth.js";
 import { ok } from "../http/envelope.js";
 import { pagingProperties, type PagingQuery } from "../http/paging.js";
 import { confirmLink, createLink, resolveLink, type ConfirmBody, type NewActionLink } from "./action-link-store.js";
-import { announceJoin } from "./announce-join.js";
+import { joinNotifications } from "./announce-join.js";
 import { deleteFriend, listFriends, updateFriend, type FriendChange } from "./friend-store.js";
 import { createGroup, deleteGroup, friendGroupRecord, listGroups, renameGroup } from "./group-store.js";
 import { actOnRequest, listRequests, requestRecord, sendRequest, type NewFriendRequest, type RequestAction, type RequestDirection } from "./request-store.js";
@@ -199,11 +199,13 @@ export function registerFriendRoutes(api: FastifyInstance, ctx: AppContext, sett
     async (request) => {
       const { user } = signedIn(request);
       const now = ctx.clock();
-      const confirmed = await ctx.db
-        .transaction()
-        .execute((trx) => confirmLink(trx, user.id, request.params.token, request.body ?? {}, now));
-      await announceJoin(ctx, confirmed, user);
-      return ok({ kind: confirmed.kind, confirmed: true, todo_id: confirmed.todoId });
+      // The join and its notices commit together; they are pushed once committed.
+      const { confirmed, notices } = await ctx.db.transaction().execute(async (trx) => {
+        const confirmed = await confirmLink(trx, user.id, request.params.token, request.body ?? {}, now);
+        return { confirmed, notices: await ctx.notifier.store(trx, await joinNotifications(trx, confirmed, user)) };
+      });
+      await ctx.notifier.publish(notices);
+      return ok({ kind: confirmed.kind, confirmed: true, todo_id: confirmed.todo?.id ?? null });
     },
   );
 }

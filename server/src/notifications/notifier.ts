@@ -1,6 +1,6 @@
 import crypto from "node:crypto";
 import type { Clock } from "../clock.js";
-import type { Database } from "../db/database.js";
+import type { Database, Executor } from "../db/database.js";
 import type { NotificationRow } from "../db/schema.js";
 import type { PushBus } from "./push-bus.js";
 
@@ -59,22 +59,39 @@ export class Notifier {
   ) {}
 
   async notify(notification: NewNotification): Promise<void> {
-    const now = this.clock();
-    const row: NotificationRow = {
-      id: crypto.randomUUID(),
-      user_id: notification.userId,
-      kind: notification.kind,
-      title: notification.title,
-      content: notification.content,
-      payload: JSON.stringify(notification.payload),
-      created_at: now,
-      read_at: null,
-    };
-    await this.db.insertInto("notifications").values(row).execute();
-    await this.pushes.publish({ type: "notification", user_id: row.user_id, notification_id: row.id, event_id: crypto.randomUUID() });
+    await this.notifyAll([notification]);
   }
 
   async notifyAll(notifications: NewNotification[]): Promise<void> {
-    for (const notification of notifications) await this.notify(notification);
+    await this.publish(await this.store(this.db, notifications));
+  }
+
+  /**
+   * Writes the notifications with `db`, which may be the transaction of the change they announce,
+   * so the change and its notices commit together. Publish the rows once that has committed.
+   */
+  async store(db: Executor, notifications: NewNotification[]): Promise<NotificationRow[]> {
+    const now = this.clock();
+    const rows = notifications.map(
+      (notification): NotificationRow => ({
+        id: crypto.randomUUID(),
+        user_id: notification.userId,
+        kind: notification.kind,
+        title: notification.title,
+        content: notification.content,
+        payload: JSON.stringify(notification.payload),
+        created_at: now,
+        read_at: null,
+      }),
+    );
+    if (rows.length > 0) await db.insertInto("notifications").values(rows).execute();
+    return rows;
+  }
+
+  /** Tells the processes holding the users' sockets about rows already committed. */
+  async publish(rows: NotificationRow[]): Promise<void> {
+    for (const row of rows) {
+      await this.pushes.publish({ type: "notification", user_id: row.user_id, notification_id: row.id, event_id: crypto.randomUUID() });
+    }
   }
 }

@@ -16,7 +16,8 @@ const TEXTS: Record<NotificationKind, { title: string; content: (actor: string, 
   todo_updated: { title: "任务已更新", content: (actor, todo) => `${actor}更新了任务「${todo}」` },
 };
 
-function notification(kind: NotificationKind, userId: string, todo: TodoRow, actor: UserRow): NewNotification {
+/** The notice one user gets about a change `actor` made to a shared to-do. */
+export function collaborationNotification(kind: NotificationKind, userId: string, todo: TodoRow, actor: UserRow): NewNotification {
   const actorName = displayName(actor);
   return {
     userId,
@@ -40,13 +41,13 @@ export async function announceParticipantChanges(
   change: { added: string[]; removed: string[] },
 ): Promise<void> {
   await ctx.notifier.notifyAll([
-    ...change.added.map((userId) => notification("todo_participant_added", userId, todo, actor)),
-    ...change.removed.map((userId) => notification("todo_participant_removed", userId, todo, actor)),
+    ...change.added.map((userId) => collaborationNotification("todo_participant_added", userId, todo, actor)),
+    ...change.removed.map((userId) => collaborationNotification("todo_participant_removed", userId, todo, actor)),
   ]);
 }
 
 export async function announceNudge(ctx: AppContext, todo: TodoRow, actor: UserRow, userId: string): Promise<void> {
-  await ctx.notifier.notify(notification("todo_participant_nudge", userId, todo, actor));
+  await ctx.notifier.notify(collaborationNotification("todo_participant_nudge", userId, todo, actor));
 }
 
 /** Tells everyone else who shares the to-do that it changed. */
@@ -54,12 +55,12 @@ export async function announceUpdate(ctx: AppContext, todo: TodoRow, actor: User
   const members = [todo.user_id, ...(await participantIds(ctx.db, todo.id))];
   const others = members.filter((id) => id !== actor.id);
   if (members.length < 2) return;
-  await ctx.notifier.notifyAll(others.map((userId) => notification("todo_updated", userId, todo, actor)));
+  await ctx.notifier.notifyAll(others.map((userId) => collaborationNotification("todo_updated", userId, todo, actor)));
 }
 
 /** Tells the owner that a participant left the to-do; the board's update event makes the page reload it. */
 export async function announceLeave(ctx: AppContext, todo: TodoRow, participant: UserRow): Promise<void> {
-  const base = notification("todo_updated", todo.user_id, todo, participant);
+  const base = collaborationNotification("todo_updated", todo.user_id, todo, participant);
   await ctx.notifier.notify({
     ...base,
     title: "参与人已退出任务",
