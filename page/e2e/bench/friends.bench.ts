@@ -44,13 +44,21 @@ function seed(service: ReferenceService, userId: string): void {
   execFileSync(process.execPath, [script, path.join(folder, 'quorvel.sqlite'), userId, String(FRIENDS), String(REQUESTS)]);
 }
 
+// The request layer logs every request and answer; passed through the test runner's console that
+// costs more than a loopback request and buries the figures, so the bench drops those lines.
+const consoleInfo = console.info;
+
 describe('friends and invitation links', () => {
   let service: ReferenceService;
   beforeAll(async () => {
+    console.info = (...args: unknown[]) => {
+      if (args[0] !== '[api-request]') consoleInfo(...args);
+    };
     service = await startReferenceService();
     (window as unknown as { __QUORVEL_SETTINGS__: unknown }).__QUORVEL_SETTINGS__ = { apiBaseUrl: service.apiBaseUrl };
   });
   afterAll(async () => {
+    console.info = consoleInfo;
     await service?.stop();
   });
 
