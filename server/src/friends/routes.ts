@@ -10,6 +10,7 @@ import { joinNotifications } from "./announce-join.js";
 import { deleteFriend, listFriends, updateFriend, type FriendChange } from "./friend-store.js";
 import { createGroup, deleteGroup, friendGroupRecord, listGroups, renameGroup } from "./group-store.js";
 import { actOnRequest, listRequests, requestRecord, sendRequest, type NewFriendRequest, type RequestAction, type RequestDirection } from "./request-store.js";
+import { pushFriendRequest } from "./request-push.js";
 import { searchByPhone } from "./search-store.js";
 import { loadFriendSettings, type FriendSettings } from "./settings.js";
 
@@ -124,6 +125,7 @@ export function registerFriendRoutes(api: FastifyInstance, ctx: AppContext, sett
       const { user } = signedIn(request);
       const now = ctx.clock();
       const row = await ctx.db.transaction().execute((trx) => sendRequest(trx, user.id, request.body, now));
+      await pushFriendRequest(ctx, row);
       return ok(await requestRecord(ctx.db, row));
     },
   );
@@ -157,6 +159,7 @@ export function registerFriendRoutes(api: FastifyInstance, ctx: AppContext, sett
       const row = await ctx.db
         .transaction()
         .execute((trx) => actOnRequest(trx, user.id, request.params.id, request.params.action, now));
+      await pushFriendRequest(ctx, row, request.params.action);
       return ok(await requestRecord(ctx.db, row));
     },
   );

@@ -1,13 +1,14 @@
 import type { FastifyBaseLogger } from "fastify";
 import type { Database } from "../db/database.js";
+import { friendRequestEnvelope } from "../friends/request-push.js";
 import type { SocketHub } from "./hub.js";
 import { notificationEnvelope, notificationRecord } from "./notifier.js";
 import type { PushMessage } from "./push-bus.js";
 
 /**
  * Delivers what the push bus hears to the sockets of this process: a notification is read from
- * the database and sent as its record and its event envelope; a session that ended closes its
- * sockets. Messages are handled one after another, so a user's pushes keep their order.
+ * the database and sent as its record and its event envelope, a friend request as an event
+ * envelope carrying the request; a session that ended closes its sockets. Messages are handled one after another, so a user's pushes keep their order.
  */
 export class PushDelivery {
   private queue: Promise<void> = Promise.resolve();
@@ -36,6 +37,11 @@ export class PushDelivery {
     }
     // Most processes hold no socket of the user and need not read anything.
     if (!this.hub.holds(message.user_id)) return;
+    if (message.type === "friend-request") {
+      const envelope = await friendRequestEnvelope(this.db, message);
+      if (envelope) this.hub.push(message.user_id, envelope);
+      return;
+    }
     const row = await this.db.selectFrom("notifications").selectAll().where("id", "=", message.notification_id).executeTakeFirst();
     if (!row || row.user_id !== message.user_id) return;
     this.hub.push(row.user_id, notificationRecord(row));

@@ -5,7 +5,12 @@
  */
 export type PushMessage =
   | { type: "notification"; user_id: string; notification_id: string; event_id: string }
+  | { type: "friend-request"; user_id: string; request_id: string; event: FriendRequestEvent; event_id: string }
   | { type: "session-ended"; session_id: string };
+
+/** What happened to a friend request, told to the party who did not do it. */
+export type FriendRequestEvent = "received" | "accepted" | "rejected" | "canceled";
+const FRIEND_REQUEST_EVENTS: readonly string[] = ["received", "accepted", "rejected", "canceled"] satisfies FriendRequestEvent[];
 
 export type PushReceiver = (message: PushMessage) => void;
 
@@ -43,6 +48,21 @@ export function readPushMessage(text: string): PushMessage | null {
   const isText = (key: string) => typeof message[key] === "string" && (message[key] as string).length > 0;
   if (message.type === "notification" && isText("user_id") && isText("notification_id") && isText("event_id")) {
     return { type: "notification", user_id: message.user_id as string, notification_id: message.notification_id as string, event_id: message.event_id as string };
+  }
+  if (
+    message.type === "friend-request" &&
+    isText("user_id") &&
+    isText("request_id") &&
+    isText("event_id") &&
+    FRIEND_REQUEST_EVENTS.includes(message.event as string)
+  ) {
+    return {
+      type: "friend-request",
+      user_id: message.user_id as string,
+      request_id: message.request_id as string,
+      event: message.event as FriendRequestEvent,
+      event_id: message.event_id as string,
+    };
   }
   if (message.type === "session-ended" && isText("session_id")) return { type: "session-ended", session_id: message.session_id as string };
   return null;
