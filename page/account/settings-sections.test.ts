@@ -14,7 +14,7 @@ import { useSettingsStore } from '../settings/settings-store';
 import { installFakeNativeBridge } from '../test-support/fake-native-bridge';
 import PhoneChangeDialog from './PhoneChangeDialog.vue';
 import ProfileSection from './ProfileSection.vue';
-import { BINDING_RETURN_GUARD_MS, BINDING_TAKEN_TEXT, useWechatBinding } from './use-wechat-binding';
+import { BINDING_RETURN_GUARD_MS, BINDING_SUCCESS_CLOSE_MS, BINDING_TAKEN_TEXT, useWechatBinding } from './use-wechat-binding';
 
 vi.mock('../settings/settings-api', () => ({
   updateProfile: vi.fn(),
@@ -111,12 +111,12 @@ describe('the phone change dialog', () => {
 });
 
 describe('the WeChat binding', () => {
-  function binding(pollAnswer: () => Promise<api.WechatBindingPoll>) {
+  function binding(pollAnswer: () => Promise<api.WechatBindingPoll>, authUrl = 'http://127.0.0.1:3000/api/v1/wechat/dev-bind/s') {
     const reloadBinding = vi.fn(async () => undefined);
     const scope = effectScope();
     const flow = scope.run(() =>
       useWechatBinding({
-        createSession: async () => ({ auth_url: 'http://127.0.0.1:3000/api/v1/wechat/dev-bind/s', state: 's', expires_at: Math.floor(Date.now() / 1000) + 300 }),
+        createSession: async () => ({ auth_url: authUrl, state: 's', expires_at: Math.floor(Date.now() / 1000) + 300 }),
         pollSession: pollAnswer,
         reloadBinding,
         now: () => Date.now(),
@@ -139,6 +139,43 @@ describe('the WeChat binding', () => {
     expect(flow.open.value).toBe(false);
     expect(messages()).toContain(BINDING_TAKEN_TEXT);
     expect(reloadBinding).toHaveBeenCalled();
+    scope.stop();
+  });
+
+  it("WeChat's own QR page is framed for the dialog; its redirect back finds the binding done and the dialog closes", async () => {
+    vi.useFakeTimers();
+    let done = false;
+    const qrPage = 'https://open.weixin.qq.com/connect/qrconnect?appid=wx1&state=s#wechat_redirect';
+    const { flow, reloadBinding, scope } = binding(async () => (done ? { status: 'success' } : { status: 'pending' }), qrPage);
+    await flow.start();
+    const framed = new URL(flow.authUrl.value);
+    expect([framed.origin, framed.searchParams.get('state'), framed.searchParams.get('self_redirect'), framed.searchParams.get('stylelite')]).toEqual([
+      'https://open.weixin.qq.com',
+      's',
+      'true',
+      '1',
+    ]);
+    flow.onFrameLoad();
+    done = true; // WeChat sent the frame to the service's callback, which bound the account.
+    flow.onFrameLoad();
+    await flushPromises();
+    expect(flow.statusText.value).toBe('微信绑定成功');
+    expect(reloadBinding).toHaveBeenCalledWith(true);
+    await vi.advanceTimersByTimeAsync(BINDING_SUCCESS_CLOSE_MS);
+    expect(flow.open.value).toBe(false);
+    expect(messages()).toEqual(['微信绑定成功']);
+    scope.stop();
+  });
+
+  it.each([
+    ['WECHAT_OAUTH_INVALID', '微信授权已取消', '微信授权失败，请重新扫码'],
+    ['INACTIVE_USER', '账号已被禁用', '账号已被禁用'],
+  ])('a failed poll with %s stays open with its text', async (code, detail, text) => {
+    const { flow, scope } = binding(async () => ({ status: 'failed', error_code: code, error_msg: detail }));
+    await flow.start();
+    await flushPromises();
+    expect(flow.open.value).toBe(true);
+    expect(flow.statusText.value).toBe(text);
     scope.stop();
   });
 
