@@ -202,6 +202,19 @@ describe('notification socket', () => {
     socket.stop();
   });
 
+  it('passes envelopes of other types on without refreshing anything', async () => {
+    const passed: string[] = [];
+    const socket = createSocket({ passOnEvent: (event) => passed.push(`${event.type}:${event.event_id}`) });
+    socket.start('tok');
+    await settle();
+    sockets[0]!.send([envelope('friend.request.received', 'e5'), envelope('todo.updated', 'e6'), envelope('friend.request.received', 'e5')]);
+    await settle();
+    expect(passed).toEqual(['friend.request.received:e5']);
+    expect(listCalls).toBe(2);
+    expect(loads).toEqual(['notification:todo.updated']);
+    socket.stop();
+  });
+
   it('does not open the reminder window when every collaboration notice is already read', async () => {
     const socket = createSocket();
     socket.start('tok');

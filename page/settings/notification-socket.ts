@@ -2,12 +2,25 @@
 // (reconnecting with a growing delay), and turns pushed records and events into store changes,
 // reminder-window openings and task-board loads.
 import { apiBaseUrl } from '../foundation/deployment-settings';
+import { pageEventBus } from '../foundation/event-bus';
 import { errorText, openReminderWindow } from '../foundation/native-bridge';
 import { pageLog } from '../foundation/page-log';
 import { listNotifications } from './notification-api';
 import { searchNotificationMessage } from './notification-message';
-import { COLLABORATION_EVENT_TYPES, isCollaborationKind, type NotificationRecord } from './notification-record';
+import {
+  COLLABORATION_EVENT_TYPES,
+  isCollaborationKind,
+  type NotificationEventEnvelope,
+  type NotificationRecord,
+} from './notification-record';
 import type { NotificationStore } from './notification-store';
+
+declare module '../foundation/event-bus' {
+  interface PageEventMap {
+    /** An event envelope of another kind than a shared task's, for whoever keeps that data (friend requests). */
+    'notification:event': [envelope: NotificationEventEnvelope];
+  }
+}
 
 export const RECONNECT_BASE_DELAY_MS = 1000;
 export const RECONNECT_MAX_DELAY_MS = 30000;
@@ -42,6 +55,8 @@ export interface NotificationSocketOptions {
   openReminderWindow?: () => unknown;
   connect?: (url: string) => SocketConnection;
   socketUrl?: (token: string) => string;
+  /** Receives envelopes of other types; by default they go out on the page's event bus. */
+  passOnEvent?: (envelope: NotificationEventEnvelope) => void;
 }
 
 export class NotificationSocket {
@@ -51,6 +66,7 @@ export class NotificationSocket {
   private readonly openReminderWindow: () => unknown;
   private readonly connect: (url: string) => SocketConnection;
   private readonly socketUrl: (token: string) => string;
+  private readonly passOnEvent: (envelope: NotificationEventEnvelope) => void;
   // Every start and stop takes a new number; work begun under an older one is dropped.
   private generation = 0;
   private socket: SocketConnection | null = null;
@@ -68,6 +84,7 @@ export class NotificationSocket {
     this.openReminderWindow = options.openReminderWindow ?? (() => openReminderWindow([]));
     this.connect = options.connect ?? ((url) => new WebSocket(url));
     this.socketUrl = options.socketUrl ?? ((token) => notificationSocketUrl(apiBaseUrl(), token));
+    this.passOnEvent = options.passOnEvent ?? ((envelope) => pageEventBus.emit('notification:event', envelope));
   }
 
   start(token: string): void {
@@ -161,6 +178,7 @@ export class NotificationSocket {
     }
     for (const envelope of envelopes) {
       if (COLLABORATION_EVENT_TYPES.includes(envelope.type)) void this.refreshAfterEvent(envelope.type, generation);
+      else this.passOnEvent(envelope);
     }
   }
 
