@@ -1,11 +1,13 @@
 import assert from "node:assert/strict";
 import crypto from "node:crypto";
+import http from "node:http";
+import type { AddressInfo } from "node:net";
 import { after, before, describe, test } from "node:test";
 import { WechatBindings } from "../src/accounts/wechat-binding.js";
 import { ServiceError } from "../src/http/envelope.js";
 import type { WechatIdentity } from "../src/wechat/identities.js";
-import type { OAuthWechatProvider } from "../src/wechat/provider.js";
-import { call, expectOk, signIn, startServer, type TestServer, type TestUser } from "./helpers/server.js";
+import { WechatOpenPlatform, type OAuthWechatProvider, type WechatAppConfig } from "../src/wechat/provider.js";
+import { call, expectOk, randomPhone, signIn, startServer, type TestServer, type TestUser } from "./helpers/server.js";
 import { createLogin, pollPath } from "./helpers/wechat.js";
 
 const CALLBACK_URL = "https://quorvel.example.test/api/v1/wechat/oauth-callback";
@@ -187,5 +189,62 @@ describe("WeChat binding through the OAuth callback", () => {
         assert.deepEqual(await identitiesOf(user), linkedBefore);
       });
     }
+  });
+});
+
+/** WeChat's code exchange on loopback: `code` answers `unionId`, anything else is refused. */
+function startWechatApi(code: string, unionId: string): Promise<http.Server> {
+  const server = http.createServer((request, response) => {
+    const url = new URL(request.url ?? "/", "http://localhost");
+    const valid = url.pathname === "/sns/oauth2/access_token" && url.searchParams.get("code") === code;
+    response.setHeader("Content-Type", "application/json");
+    response.end(JSON.stringify(valid ? { access_token: "t", openid: "open-x", unionid: unionId } : { errcode: 40029, errmsg: "invalid code" }));
+  });
+  return new Promise((resolve) => server.listen(0, "127.0.0.1", () => resolve(server)));
+}
+
+describe("WeChat binding in production mode, with the WeChat Open Platform provider", () => {
+  const app: WechatAppConfig = { appId: "wx-test-app", appSecret: "test-secret", redirectUrl: CALLBACK_URL };
+  const unionId = newOpenId();
+  const sentCodes = new Map<string, string>();
+  let server: TestServer;
+  let wechatApi: http.Server;
+  before(async () => {
+    wechatApi = await startWechatApi("good-code", unionId);
+    server = await startServer({
+      testCode: null,
+      config: { mode: "production", smsWebhookUrl: "http://127.0.0.1:9/sms", wechat: app },
+      sender: { send: async ({ phone, code }) => void sentCodes.set(phone, code) },
+      wechatProvider: new WechatOpenPlatform(app, `http://127.0.0.1:${(wechatApi.address() as AddressInfo).port}`),
+    });
+  });
+  after(async () => {
+    await server.close();
+    wechatApi.close();
+  });
+
+  test("a signed-in account binds its WeChat, which then signs that account in", async () => {
+    const phone = randomPhone();
+    await expectOk(server, "POST", "/verification-codes", {
+      body: { phone, agreed_terms: true, scene: "login_register" },
+      headers: { "X-Device-Id": `device-${phone}` },
+    });
+    const { token, user } = await expectOk(server, "POST", "/login", { body: { phone, code: sentCodes.get(phone) } });
+
+    const session = await expectOk(server, "POST", "/me/wechat-binding-sessions", { token });
+    const url = new URL(session.auth_url);
+    assert.deepEqual(
+      [url.origin, url.searchParams.get("state"), url.searchParams.get("redirect_uri")],
+      ["https://open.weixin.qq.com", session.state, CALLBACK_URL],
+    );
+    const page = await fetch(`${server.baseUrl}/wechat/oauth-callback?${new URLSearchParams({ code: "good-code", state: session.state })}`);
+    assert.equal(page.status, 200);
+    assert.match(await page.text(), /绑定成功/);
+    assert.deepEqual(await expectOk(server, "GET", `/me/wechat-binding-sessions/${session.state}`, { token }), { status: "success" });
+    assert.equal((await expectOk(server, "GET", "/me/wechat-binding", { token })).bound, true);
+
+    const login = await createLogin(server);
+    await fetch(`${server.baseUrl}/wechat/oauth-callback?${new URLSearchParams({ code: "good-code", state: login.state })}`);
+    assert.equal((await expectOk(server, "GET", pollPath(login.state))).auth.user.id, user.id);
   });
 });
