@@ -75,6 +75,8 @@ beforeEach(() => {
 });
 
 afterEach(() => {
+  // The store listens on the page's one event bus; a store left from an earlier test must not answer.
+  useFriendStore().$dispose();
   vi.unstubAllGlobals();
   vi.restoreAllMocks();
 });
@@ -128,6 +130,46 @@ describe('friend store', () => {
     stops.forEach((stop) => stop());
     expect(seen).toEqual(['rejected a/b', 'nudged u#1']);
     expect(store.incomingRequests[0]).toMatchObject({ id: 'a/b', status: 'rejected' });
+  });
+
+  it('takes pushed friend requests into the right list without loading anything', async () => {
+    const store = useFriendStore();
+    const outgoing = { ...request('r9'), requester: request('x').recipient, recipient: request('x').requester };
+    const push = (type: string, data: unknown) =>
+      pageEventBus.emit('notification:event', { type, event_id: `${type}-${requests.length}`, created_at: 1, data });
+    const cases: Array<[string, unknown, string[], number]> = [
+      // event type, its data, then the incoming ids with their states and the pending count
+      ['friend.request.received', { request: request('r1') }, ['r1 pending'], 1],
+      ['friend.request.received', { request: request('r2') }, ['r2 pending', 'r1 pending'], 2],
+      ['friend.request.canceled', { request: request('r1', 'canceled') }, ['r2 pending', 'r1 canceled'], 1],
+      // not the user's: another recipient, no request, an unknown type
+      ['friend.request.received', { request: { ...request('r3'), recipient: { id: 'someone' } } }, ['r2 pending', 'r1 canceled'], 1],
+      ['friend.request.received', { todo_id: 't1' }, ['r2 pending', 'r1 canceled'], 1],
+      ['friend.request.deleted', { request: request('r4') }, ['r2 pending', 'r1 canceled'], 1],
+    ];
+    for (const [type, data, incoming, pending] of cases) {
+      push(type, data);
+      expect(store.incomingRequests.map((item) => `${item.id} ${item.status}`), type).toEqual(incoming);
+      expect(store.pendingRequestCount).toBe(pending);
+    }
+    expect(requests).toEqual([]);
+    expect(store.getUserDisplayName('u-req')).toBe('陈一鸣');
+
+    push('friend.request.rejected', { request: { ...outgoing, status: 'rejected' } });
+    expect(store.outgoingRequests.map((item) => `${item.id} ${item.status}`)).toEqual(['r9 rejected']);
+    expect(requests).toEqual([]);
+  });
+
+  it('loads the friends again when a request of the user is accepted, and ignores pushes once signed out', async () => {
+    const store = useFriendStore();
+    const outgoing = { ...request('r9', 'accepted'), requester: request('x').recipient, recipient: request('x').requester };
+    pageEventBus.emit('notification:event', { type: 'friend.request.accepted', event_id: 'e1', created_at: 1, data: { request: outgoing } });
+    await vi.waitFor(() => expect(store.friends).toHaveLength(3));
+    expect(requests.filter((line) => line.startsWith('GET /friends?'))).toHaveLength(2);
+
+    useAuthStore().setToken(null);
+    pageEventBus.emit('notification:event', { type: 'friend.request.received', event_id: 'e2', created_at: 1, data: { request: request('r5') } });
+    expect(store.incomingRequests.some((item) => item.id === 'r5')).toBe(false);
   });
 
   it('keeps its snapshot for its own account only', async () => {

@@ -1,11 +1,12 @@
 // The signed-in user's friends, friend groups and friend requests, with the people seen in them.
 import { defineStore } from 'pinia';
-import { computed, ref, watch } from 'vue';
+import { computed, onScopeDispose, ref, watch } from 'vue';
 import { useAuthStore } from '../../foundation/auth-store';
 import { pageEventBus } from '../../foundation/event-bus';
 import { errorDisplayText } from '../../foundation/service-errors';
 import * as api from './friend-api';
 import './friend-events';
+import { friendPushChange } from './friend-pushes';
 import {
   friendDisplayName,
   type Friend,
@@ -15,6 +16,7 @@ import {
   type UserSummary,
 } from './friend-records';
 import { readFriendSnapshot, writeFriendSnapshot } from './friend-snapshot';
+import type {} from '../../settings/notification-socket';
 
 export const LOAD_FRIENDS_FAILED = '加载好友数据失败';
 
@@ -117,6 +119,16 @@ export const useFriendStore = defineStore('friend', () => {
     else list.value = [request, ...list.value];
     cachePeople([request.requester, request.recipient]);
   }
+
+  // Requests sent to the user, and answers to theirs, arrive through the notification socket.
+  function applyPushedEvent(event: { type: string; data: unknown }): void {
+    if (!auth.isAuthenticated) return;
+    const change = friendPushChange(event, auth.userId ?? '');
+    if (!change) return;
+    upsertRequest(change.direction === 'incoming' ? incomingRequests : outgoingRequests, change.request);
+    if (change.friendsChanged) void loadAll();
+  }
+  onScopeDispose(pageEventBus.on('notification:event', applyPushedEvent));
 
   async function searchUserByPhone(phone: string): Promise<UserSearchResult | null> {
     const result = await api.searchUserByPhone(phone);
