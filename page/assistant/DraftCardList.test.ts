@@ -51,6 +51,17 @@ describe('a draft card', () => {
     expect(wrapper.get('.draft-card__title').text()).toBe('季度复盘会');
   });
 
+  test('participants show as the board does: up to three initials, +N and {n}人, or the add sign', async () => {
+    const { wrapper, store, refresh } = setUp();
+    const pill = () => wrapper.get('[data-action="draft-participants"]');
+    expect([pill().attributes('aria-label'), pill().text()]).toEqual(['添加任务参与人', '添加参与人']);
+    store.pendingTasks = [{ ...store.pendingTasks[0]!, participants: ['陈一鸣', 'lily', '韩梅梅', '王芳'] }];
+    await refresh();
+    expect(pill().attributes('aria-label')).toBe('编辑 4 位任务参与人');
+    expect(pill().findAll('.participant-pill__initial').map((initial) => initial.text())).toEqual(['陈', 'L', '韩', '+1']);
+    expect(pill().get('.participant-pill__text').text()).toBe('4人');
+  });
+
   test('the priority cycles, a subtask dropped onto another moves there', async () => {
     const { wrapper, refresh, card } = setUp();
     await wrapper.get('[data-action="cycle-priority"]').trigger('click');
