@@ -27,6 +27,8 @@ async function mountAs(label: string | null) {
   const app = mount(App, { global: { plugins: [pinia, router], directives: { windowDrag: windowDragDirective } } });
   await router.isReady().catch(() => undefined);
   await flushPromises();
+  // Each window's view loads apart; the shell holds it once its code is in.
+  await vi.waitFor(() => expect(app.get('.app-shell').element.children.length).toBeGreaterThan(0), { timeout: 10000 });
   return app;
 }
 

@@ -8,7 +8,6 @@ import {
   type RouteRecordRaw,
   type Router,
 } from 'vue-router';
-import TodayView from '../tasks/TodayView.vue';
 import { normalizeAuthRedirect } from './auth-redirect';
 import { useAuthStore } from './auth-store';
 import { getToken } from './storage';
@@ -23,7 +22,7 @@ export const routes: RouteRecordRaw[] = [
   { path: '/login', name: 'login', component: () => import('../account/SignInView.vue'), meta: { public: true } },
   { path: '/', name: 'home', component: () => import('../assistant/ChatWorkspaceView.vue') },
   // The today view on its own page of the main window: not embedded, as in the today window.
-  { path: '/today-memo', name: 'today-memo', component: TodayView },
+  { path: '/today-memo', name: 'today-memo', component: () => import('../tasks/TodayView.vue') },
   { path: '/settings', name: 'settings', component: () => import('../settings/SettingsView.vue') },
 ];
 
