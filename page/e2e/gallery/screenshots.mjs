@@ -1,7 +1,7 @@
 // The gallery: starts the reference service with the demo accounts and the real app (under a
 // private Xvfb when there is no display), signs the demo account in through the sign-in view,
 // and saves a PNG of each view that exists into the folder given as the first argument.
-// Usage: node page/e2e/gallery/screenshots.mjs docs/screenshots
+// Usage: node page/e2e/gallery/screenshots.mjs docs/screenshots [view names, to take only those]
 import { mkdir } from 'node:fs/promises';
 import path from 'node:path';
 import { click, invoke, signInThroughView, typeInto } from '../harness/app-input.mjs';
@@ -38,6 +38,7 @@ const views = [
   ['board-calendar-week', (session) => calendar(session, 'week')],
   ['board-gantt', (session) => gantt(session)],
   ['task-detail', (session) => taskDetail(session)],
+  ['share-task', (session) => shareTask(session)],
   ['board-time-editor', (session) => timeEditor(session)],
   ['custom-repeat-monthly', (session) => customRepeatMonthly(session)],
   ['today-window', (session) => todayWindow(session)],
@@ -88,6 +89,21 @@ async function taskDetail(session) {
   });
   await shown(main, '[data-editor="detail"] [data-field="title"]', 'the task detail editor');
   return main;
+}
+
+/** The share dialog of a task, opened from its context menu in the list, with its invitation link made. */
+async function shareTask(session) {
+  const { main } = session;
+  await main.evaluate(() => document.querySelector('[data-editor="detail"] .detail__close')?.click());
+  await board(session, 'list');
+  await main.evaluate(() => {
+    const row = document.querySelector('[data-board-task-id]');
+    const box = row.getBoundingClientRect();
+    row.dispatchEvent(new MouseEvent('contextmenu', { bubbles: true, cancelable: true, clientX: box.left + 120, clientY: box.top + box.height / 2 }));
+  });
+  await waitFor(() => main.evaluate(() => document.querySelector('[data-action="share"]') !== null), { what: 'the task menu' });
+  await click(main, '[data-action="share"]');
+  return shown(main, '[data-field="share-link"]', 'the share dialog with its link');
 }
 
 /** The time editor of the first task's due cell in the list. */
@@ -235,7 +251,8 @@ async function main() {
   try {
     app = await launchAppAgainst(service, { env: { TZ: DEMO_ZONE } });
     const session = { app, service, main: await app.page('main'), token: null };
-    for (const [name, show] of views) {
+    const only = process.argv.slice(3);
+    for (const [name, show] of views.filter(([name]) => only.length === 0 || only.includes(name))) {
       const page = await show(session);
       const file = path.join(folder, `${name}.png`);
       await page.screenshot({ path: file });
