@@ -58,4 +58,27 @@ describe('the conversation', () => {
     await wrapper.setProps({ messages: long.slice(0, 100) });
     expect(rendered()).toHaveLength(60);
   });
+
+  test('a streaming reply replaces only its last block as text arrives, and renders whole when finished', async () => {
+    const streaming: ChatMessage = { id: 'msg_stream01', role: 'assistant', content: '### 计划\n\n第一段\n\n第二', streaming: true };
+    const wrapper = mount(ChatMessageList, { props: { messages: [streaming], busy: true }, attachTo: document.body });
+    const reply = () => wrapper.get('[data-reply]');
+    const finishedBlock = reply().element.firstElementChild!;
+    const touched: Node[] = [];
+    const observer = new MutationObserver((records) => touched.push(...records.map((record) => record.target)));
+    observer.observe(reply().element, { subtree: true, childList: true, characterData: true, attributes: true });
+
+    await wrapper.setProps({ messages: [{ ...streaming, content: '### 计划\n\n第一段\n\n第二段写完了\n\n第三' }] });
+    await new Promise((resolve) => setTimeout(resolve, 0));
+    expect(reply().element.firstElementChild).toBe(finishedBlock);
+    expect(touched.filter((node) => finishedBlock.contains(node))).toEqual([]);
+    expect(reply().find('h3').text()).toBe('计划');
+    expect(reply().text().replace(/\s+/g, '')).toBe('计划第一段第二段写完了第三');
+
+    await wrapper.setProps({ messages: [{ ...streaming, content: '### 计划\n\n第一段\n\n第二段写完了\n\n第三段', streaming: false }] });
+    expect(reply().findAll('.chat-message__piece')).toHaveLength(1);
+    expect(reply().text().replace(/\s+/g, '')).toBe('计划第一段第二段写完了第三段');
+    observer.disconnect();
+    wrapper.unmount();
+  });
 });

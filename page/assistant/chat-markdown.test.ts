@@ -1,5 +1,5 @@
 import { describe, expect, test, vi } from 'vitest';
-import { externalLinkTarget, handleReplyClick, renderReplyHtml, renderStreamingReplyHtml } from './chat-markdown';
+import { externalLinkTarget, handleReplyClick, renderReplyHtml, renderStreamingReplyBlocks } from './chat-markdown';
 
 function rendered(text: string): HTMLElement {
   const holder = document.createElement('div');
@@ -79,13 +79,13 @@ describe('a reply while it streams', () => {
     ['no blank line yet', '只有一段 **粗体**'],
     ['a code fence across a blank line', '```\n第一行\n\n第二行\n```'],
   ])('%s renders as the finished reply would, block by block', (_name, text) => {
-    const streamed = new DOMParser().parseFromString(renderStreamingReplyHtml(text), 'text/html').body.textContent;
+    const streamed = new DOMParser().parseFromString(renderStreamingReplyBlocks(text).join(''), 'text/html').body.textContent;
     const finished = new DOMParser().parseFromString(renderReplyHtml(text), 'text/html').body.textContent;
     expect(streamed!.replace(/\s+/g, '')).toBe(finished!.replace(/\s+/g, ''));
   });
 
   test('a hostile block stays harmless when the blocks are joined', () => {
-    const html = renderStreamingReplyHtml('<div onclick="x()">开\n\n<img src=x onerror="y()">\n\n</div><script>z()</script>');
+    const html = renderStreamingReplyBlocks('<div onclick="x()">开\n\n<img src=x onerror="y()">\n\n</div><script>z()</script>').join('');
     expect(html).not.toMatch(/onclick|onerror|<script|<img|<div/i);
   });
 });

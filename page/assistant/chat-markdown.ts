@@ -8,8 +8,7 @@ export const REPLY_ATTRIBUTES = ['href', 'target', 'rel'];
 
 const markdown = new Marked({ gfm: true, breaks: true, async: false });
 
-/** The reply as HTML that holds only the allowed tags and attributes. */
-export function renderReplyHtml(text: string): string {
+function renderSanitised(text: string): string {
   const html = markdown.parse(text, { async: false });
   return DOMPurify.sanitize(html, {
     ALLOWED_TAGS: REPLY_TAGS,
@@ -21,33 +20,40 @@ export function renderReplyHtml(text: string): string {
   });
 }
 
-// Blocks of streaming replies already rendered, by their text; a reply that keeps growing renders
-// only its unfinished last block again on each frame.
-const streamedBlocks = new Map<string, string>();
-const STREAMED_BLOCKS_KEPT = 400;
+// Replies (and finished blocks of streaming ones) already rendered, by their text, least recently
+// used first: a conversation shown again, after a tab switch or when earlier messages scroll in,
+// is not parsed and sanitised again.
+const rendered = new Map<string, string>();
+const RENDERED_KEPT = 400;
 
-function renderBlock(block: string): string {
-  let html = streamedBlocks.get(block);
+/** The reply as HTML that holds only the allowed tags and attributes. */
+export function renderReplyHtml(text: string): string {
+  let html = rendered.get(text);
   if (html === undefined) {
-    html = renderReplyHtml(block);
-    if (streamedBlocks.size >= STREAMED_BLOCKS_KEPT) streamedBlocks.delete(streamedBlocks.keys().next().value!);
-    streamedBlocks.set(block, html);
+    html = renderSanitised(text);
+    if (rendered.size >= RENDERED_KEPT) rendered.delete(rendered.keys().next().value!);
+  } else {
+    rendered.delete(text);
   }
+  rendered.set(text, html);
   return html;
 }
 
 /**
- * A reply while it streams: its finished blocks (split at blank lines) each rendered once, then
- * its last block. Every piece is sanitised on its own, so joined they hold only allowed markup.
- * A code fence may span blank lines; a reply that has one renders whole. The finished reply is
- * rendered whole with renderReplyHtml.
+ * A reply while it streams, as pieces of HTML: its finished blocks (split at blank lines) each
+ * rendered once, then its last block, the only piece that changes as text arrives. Every piece is
+ * sanitised on its own, so joined they hold only allowed markup. A code fence may span blank
+ * lines; a reply that has one renders whole. The finished reply is rendered whole with
+ * renderReplyHtml.
  */
-export function renderStreamingReplyHtml(text: string): string {
+export function renderStreamingReplyBlocks(text: string): string[] {
   const cut = text.lastIndexOf('\n\n');
-  if (cut < 0 || text.includes('```')) return renderReplyHtml(text);
-  let html = '';
-  for (const block of text.slice(0, cut).split(/\n{2,}/)) if (block.trim() !== '') html += renderBlock(block);
-  return html + renderReplyHtml(text.slice(cut + 2));
+  if (cut < 0 || text.includes('```')) return [renderSanitised(text)];
+  const pieces: string[] = [];
+  for (const block of text.slice(0, cut).split(/\n{2,}/)) if (block.trim() !== '') pieces.push(renderReplyHtml(block));
+  // The last block grows with every frame: kept out of the cache, which it would only fill.
+  pieces.push(renderSanitised(text.slice(cut + 2)));
+  return pieces;
 }
 
 /** The address a reply link may open outside the app, or null: only http, https and mailto. */

@@ -16,6 +16,82 @@ const runs = Number(process.argv[2] ?? 10);
 const median = (values) => [...values].sort((a, b) => a - b)[Math.floor(values.length / 2)];
 const max = (values) => Math.max(...values);
 
+// QUORVEL_BENCH_PROFILE=1: where the main thread's time goes while the long reply streams and
+// while the tab switches, as the functions with the most time of their own (a few characters of
+// the built code around each, since the names are minified).
+const profiling = Boolean(process.env.QUORVEL_BENCH_PROFILE);
+async function profiled(page, label, work) {
+  if (!profiling) return work();
+  const cdp = await page.context().newCDPSession(page);
+  await cdp.send('Profiler.enable');
+  await cdp.send('Profiler.setSamplingInterval', { interval: 200 });
+  await page.evaluate(() => {
+    window.__longTaskSpans = [];
+    new PerformanceObserver((list) => {
+      for (const entry of list.getEntries()) window.__longTaskSpans.push({ start: entry.startTime, duration: entry.duration });
+    }).observe({ type: 'longtask' });
+  });
+  await cdp.send('Profiler.start');
+  // The profile's clock starts about now on the page's clock.
+  const startedAt = await page.evaluate(() => performance.now());
+  const result = await work();
+  const { profile } = await cdp.send('Profiler.stop');
+  await cdp.detach();
+  const selfTime = new Map();
+  const nodes = new Map(profile.nodes.map((node) => [node.id, node]));
+  profile.samples.forEach((id, index) => selfTime.set(id, (selfTime.get(id) ?? 0) + (profile.timeDeltas[index] ?? 0)));
+  const byFunction = new Map();
+  for (const [id, micros] of selfTime) {
+    const { functionName, url, lineNumber, columnNumber } = nodes.get(id).callFrame;
+    const where = `${functionName || '(anonymous)'} ${url.split('/').pop()}:${lineNumber + 1}:${columnNumber + 1}`;
+    byFunction.set(where, (byFunction.get(where) ?? 0) + micros);
+  }
+  // The samples inside each long task the page saw, with their own top functions.
+  const nameOf = (id) => {
+    const { functionName, url, lineNumber, columnNumber } = nodes.get(id).callFrame;
+    return `${functionName || '(anonymous)'} ${url.split('/').pop()}:${lineNumber + 1}:${columnNumber + 1}`;
+  };
+  // The JavaScript frames a sample was in (native and program samples have none of their own).
+  const parents = new Map();
+  for (const node of profile.nodes) for (const child of node.children ?? []) parents.set(child, node.id);
+  const stackOf = (id) => {
+    const names = [];
+    for (let node = id; node !== undefined && names.length < 7; node = parents.get(node)) {
+      const frame = nodes.get(node).callFrame;
+      if (frame.url) names.push(`${frame.functionName || '?'}@${frame.url.split('/').pop().split('-')[0]}:${frame.lineNumber + 1}:${frame.columnNumber + 1}`);
+    }
+    return names.join(' < ');
+  };
+  const spans = await page.evaluate(() => window.__longTaskSpans.splice(0));
+  for (const span of spans) {
+    const ids = new Map();
+    let at = 0;
+    profile.samples.forEach((id, index) => {
+      at += profile.timeDeltas[index] ?? 0;
+      const ms = at / 1000 + startedAt;
+      if (ms < span.start || ms > span.start + span.duration) return;
+      ids.set(id, (ids.get(id) ?? 0) + (profile.timeDeltas[index + 1] ?? 0));
+    });
+    console.log(`[profile] ${label}: a long task of ${span.duration.toFixed(0)} ms`);
+    for (const [id, micros] of [...ids].sort((a, b) => b[1] - a[1]).slice(0, 10)) {
+      console.log(`  ${(micros / 1000).toFixed(1).padStart(7)} ms  ${nameOf(id)}  ${stackOf(id)}`);
+    }
+  }
+  const sources = new Map();
+  const around = async (where) => {
+    const match = / (\S+\.js):(\d+):(\d+)$/.exec(where);
+    if (!match) return '';
+    if (!sources.has(match[1])) sources.set(match[1], await fetch(`${site.site.origin}/assets/${match[1]}`).then((answer) => answer.text()).catch(() => ''));
+    const line = sources.get(match[1]).split('\n')[Number(match[2]) - 1] ?? '';
+    return line.slice(Number(match[3]) - 1, Number(match[3]) + 70).replace(/\s+/g, ' ');
+  };
+  console.log(`[profile] ${label}: the functions with the most time of their own`);
+  for (const [where, micros] of [...byFunction].sort((a, b) => b[1] - a[1]).slice(0, 12)) {
+    console.log(`  ${(micros / 1000).toFixed(1).padStart(7)} ms  ${where}  ${await around(where)}`);
+  }
+  return result;
+}
+
 const site = await startBrowserSite();
 const upstream = new URL(site.service.origin);
 
@@ -175,8 +251,10 @@ try {
     }).observe({ type: 'longtask' });
   });
   const started = Date.now();
-  await sendAndWatch('给我一份详细的季度复盘计划');
-  await settled();
+  await profiled(page, 'streaming into the long chat', async () => {
+    await sendAndWatch('给我一份详细的季度复盘计划');
+    await settled();
+  });
   const streamedFor = Date.now() - started;
   const longTasks = await page.evaluate(() => window.__longTasks.splice(0));
   const overLimit = longTasks.filter((duration) => duration > 50);
@@ -190,7 +268,7 @@ try {
   for (let run = 0; run < Math.min(runs, 5); run += 1) {
     await page.click('[data-action="new-chat"]');
     await page.waitForFunction(() => Number(document.querySelector('[data-chat-messages]').dataset.messageCount) < 10);
-    const took = await page.evaluate(
+    const took = await profiled(page, `switching to the long chat (run ${run + 1})`, () => page.evaluate(
       () =>
         new Promise((resolve) => {
           const tab = document.querySelector('[data-chat-tab]');
@@ -201,7 +279,7 @@ try {
             setTimeout(() => resolve(rendered ? performance.now() - begun : -1), 0);
           });
         }),
-    );
+    ));
     switches.push(took);
     // Close the new tab again so every run switches between the same two tabs.
     await page.click('[data-chat-tab]:last-child [aria-label^="关闭"]');
