@@ -106,6 +106,7 @@ int run() {
   };
   options.on_window_event = startup::handle_window_event;
   options.on_setup = [&context](shell::App& app) { return startup::run_setup(app, context.settings); };
+  options.after_first_paint = startup::run_after_first_paint;
   options.on_second_instance = startup::handle_second_instance;
   options.on_loop_end = startup::finish_window_work;
 

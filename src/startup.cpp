@@ -78,20 +78,28 @@ void handle_window_event(shell::App& app, shell::Window& window, shell::WindowEv
 
 Result<void> run_setup(shell::App& app, const config::DeploymentSettings& settings) {
   // Managed state and native services register here, in this order: today window state,
-  // auxiliary window state, auto-updater, reminder scheduler; then first-run autostart and the tray.
+  // auxiliary window state, auto-updater, reminder scheduler (whose thread starts here). The update
+  // scheduler, first-run autostart and the tray wait for the main window's first paint
+  // (run_after_first_paint).
   app.states().manage(std::make_shared<commands::window::NativeTodayWindowState>());
   app.states().manage(std::make_shared<commands::window::NativeAuxWindowState>());
+  app.states().manage(commands::updater::init_auto_updater(
+      app, std::make_shared<commands::updater::ManifestUpdateChecker>(app, updater_settings(settings))));
   {
-    auto updater = commands::updater::init_auto_updater(
-        app, std::make_shared<commands::updater::ManifestUpdateChecker>(app, updater_settings(settings)));
-    app.states().manage(updater);
-    commands::updater::start_native_auto_update_scheduler(app, updater, helpers::system_clock()).detach();
-  }
-  {
+    // The reminder thread starts before any page command is answered: its first check sees the
+    // state as the last run left it, before the page's first sync replaces the to-do list.
     auto reminders = commands::reminder::make_native_reminder_scheduler(
         commands::reminder::read_native_reminder_state(app), helpers::system_clock());
     app.states().manage(std::make_shared<commands::reminder::NativeReminderScheduler>(reminders));
     commands::reminder::start_native_reminder_scheduler(app, reminders).detach();
+  }
+  return {};
+}
+
+Result<void> run_after_first_paint(shell::App& app) {
+  // The update check starts now, so that its manifest request does not compete with the first screen.
+  if (auto updater = app.states().get<commands::updater::NativeAutoUpdater>()) {
+    commands::updater::start_native_auto_update_scheduler(app, updater, helpers::system_clock()).detach();
   }
   commands::starter::init_autostart(app);
   if (auto tray = commands::tray::create_tray(app); !tray) return tray.take_error();

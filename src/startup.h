@@ -15,8 +15,13 @@ std::unique_ptr<commands::CommandDispatcher> build_command_dispatcher(const conf
 void handle_window_event(shell::App& app, shell::Window& window, shell::WindowEvent& event);
 
 // Run once on the main thread when the event loop is ready, right after the main window exists:
-// registers the managed state objects and starts the native services. An error is fatal.
+// registers the managed state objects and starts the reminder scheduler. An error is fatal.
 Result<void> run_setup(shell::App& app, const config::DeploymentSettings& settings);
+
+// Run once on the main thread after run_setup, when the main window has painted its first screen:
+// starts the auto-update scheduler, first-run autostart and the tray. An error (no
+// tray) is fatal.
+Result<void> run_after_first_paint(shell::App& app);
 
 // Called in the running instance when the program is launched again.
 void handle_second_instance(shell::App& app);

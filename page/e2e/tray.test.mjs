@@ -48,7 +48,8 @@ describe('the tray and the desktop facilities', { timeout: 180000 }, () => {
   });
 
   test('the first start creates the marker and a start-at-login entry for the executable', async () => {
-    assert.equal(await readFile(initMarker(app.profile), 'utf8'), '1');
+    // First-run set-up waits until the main window has painted.
+    assert.equal(await waitFor(() => readFile(initMarker(app.profile), 'utf8'), { what: 'the first-run marker' }), '1');
     const entry = await readFile(autostartEntry(app.profile), 'utf8');
     assert.match(entry, /^\[Desktop Entry\]\n/);
     assert.ok(entry.includes(`\nExec=${path.resolve(executable)}\n`), entry);

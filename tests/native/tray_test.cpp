@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include "commands/reminder/scheduler_state.h"
+#include "commands/updater/native_auto_updater.h"
 #include "fake_shell.h"
 #include "log_capture.h"
 #include "startup.h"
@@ -64,17 +66,24 @@ FakeApp& application_for_setup() {
   return *app;
 }
 
-TEST(TraySetup, AFailureToBuildTheTrayFailsTheSetupStep) {
+TEST(TraySetup, AFailureToBuildTheTrayFailsTheSetUpAfterTheFirstPaint) {
   FakeApp& app = application_for_setup();
   app.desktop.tray.failure = "no tray for you";
-  const auto setup = startup::run_setup(app, {});
-  ASSERT_FALSE(setup.ok());
-  EXPECT_EQ(setup.error(), "no tray for you");
+  ASSERT_TRUE(startup::run_setup(app, {}).ok());
+  const auto rest = startup::run_after_first_paint(app);
+  ASSERT_FALSE(rest.ok());
+  EXPECT_EQ(rest.error(), "no tray for you");
 }
 
-TEST(TraySetup, TheSetupStepBuildsTheTrayLast) {
+TEST(TraySetup, TheTrayAndFirstRunAutostartWaitForTheFirstPaint) {
   FakeApp& app = application_for_setup();
   ASSERT_TRUE(startup::run_setup(app, {}).ok());
+  EXPECT_EQ(app.desktop.tray.created, nullptr);
+  EXPECT_FALSE(std::filesystem::exists(app.data_dir / ".init"));
+  EXPECT_NE(app.states().get<commands::reminder::NativeReminderScheduler>(), nullptr);
+  EXPECT_NE(app.states().get<commands::updater::NativeAutoUpdater>(), nullptr);
+
+  ASSERT_TRUE(startup::run_after_first_paint(app).ok());
   ASSERT_NE(app.desktop.tray.created, nullptr);
   EXPECT_TRUE(std::filesystem::exists(app.data_dir / ".init"));
 }

@@ -31,6 +31,7 @@
 #include "shell/qt/app_scheme.h"
 #include "shell/qt/bridge.h"
 #include "shell/qt/browser_window.h"
+#include "shell/qt/first_paint_watch.h"
 #include "shell/qt/guarded_page.h"
 #include "shell/qt/main_thread.h"
 #include "shell/qt/qt_http_client.h"
@@ -44,6 +45,8 @@ namespace {
 
 // How long a quit waits for the pages to run their pagehide handlers.
 constexpr int kPageHideWaitMilliseconds = 800;
+// The longest the set-up after the first paint waits for the main window to paint.
+constexpr int kFirstPaintWaitMilliseconds = 5000;
 
 QString random_token() {
   QByteArray bytes(32, Qt::Uninitialized);
@@ -402,8 +405,19 @@ Result<int> run_event_loop(ShellOptions& options, std::optional<std::filesystem:
   app->register_deep_link_scheme();
 
   if (auto ready = app->initialise(); !ready) return ready.take_error();
-  if (auto main = app->create_window(options.main_window); !main) return main.take_error();
+  auto main = app->create_window(options.main_window);
+  if (!main) return main.take_error();
   if (auto setup = options.on_setup(*app); !setup) helpers::logging::fatal(setup.error());
+  if (options.after_first_paint) {
+    const auto main_window = std::static_pointer_cast<QtWindow>(main.value());
+    QWebEnginePage* main_page = main_window->widget()->page();
+    new FirstPaintWatch(
+        main_page,
+        [&options, &app] {
+          if (auto rest = options.after_first_paint(*app); !rest) helpers::logging::fatal(rest.error());
+        },
+        kFirstPaintWaitMilliseconds, main_page);
+  }
   const int code = QApplication::exec();
 
   // Nothing may now wait on the loop: requests fail, the window work ends with the main thread

@@ -32,6 +32,10 @@ struct ShellOptions {
   CommandHandler on_command;
   WindowEventHandler on_window_event;
   SetupStep on_setup;
+  // Runs once on the main thread after the setup step, when the main window has painted its first
+  // screen (or a few seconds have passed without it): set-up the first screen does not need. A
+  // failure is fatal, as in the setup step.
+  SetupStep after_first_paint;
   SecondInstanceHandler on_second_instance;
   // Runs once the event loop has ended, before the app and its windows are torn down; calls from
   // other threads to the main thread are still answered while it runs.
