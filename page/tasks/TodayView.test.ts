@@ -22,6 +22,7 @@ import TodayView from './TodayView.vue';
 import { dayStartMs, todayDate } from './today-calendar';
 import { sampleDay } from './today-snapshot';
 import { TODO_CACHE_EVENT } from './todo-cache';
+import { FIRST_ROWS } from './timeline-reveal';
 
 const TODAY = todayDate();
 const at = (hour: number) => dayStartMs(TODAY) / 1000 + hour * 3600;
@@ -88,6 +89,22 @@ describe('the today view', () => {
     expect(wrapper.find('.task-title b').exists()).toBe(false);
     expect(wrapper.text()).toContain('正在同步今日任务');
     expect(listTodayTodos).toHaveBeenCalledWith(String(dayStartMs(TODAY) / 1000));
+    wrapper.unmount();
+  });
+
+  it("draws a long day's rows in view from the snapshot first; the other rows and the cache follow the first paint", async () => {
+    signIn('u1');
+    const template = sampleDay(TODAY).tasks[4]!;
+    const names40 = Array.from({ length: 40 }, (_, index) => `任务${index}`);
+    const tasks = names40.map((name, index) => ({ ...template, id: `t${index}`, key: `t${index}`, name, startAt: at(9), dueAt: at(10), subtasks: [] }));
+    localStorage.setItem(TODAY_VIEW_SNAPSHOT_KEY, JSON.stringify({ seedDate: TODAY, userId: 'u1', tasks, memos: [] }));
+    const records = names40.map((name, index) => ({ id: `t${index}`, name, user_id: 'u1', start_at: at(9), due_at: at(10) }));
+    localStorage.setItem('quorvel-tandel.todo-cache.v2.u1', JSON.stringify([...records, { id: 'late', name: '缓存里的新任务', user_id: 'u1', start_at: at(15), due_at: at(16) }]));
+    const wrapper = mount(TodayView, options({ props: { embedded: true } }));
+    expect(names(wrapper)).toEqual(names40.slice(0, FIRST_ROWS));
+    expect(listTodayTodos).not.toHaveBeenCalled();
+    await vi.waitFor(() => expect(names(wrapper)).toEqual([...names40, '缓存里的新任务']), { timeout: 5000 });
+    expect(listTodayTodos).toHaveBeenCalledTimes(1);
     wrapper.unmount();
   });
 
