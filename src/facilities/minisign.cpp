@@ -85,8 +85,8 @@ Result<MinisignPublicKey> parse_minisign_public_key(std::string_view text) {
   return key;
 }
 
-Result<void> verify_minisign(std::string_view data, std::string_view signature, const MinisignPublicKey& key,
-                             const std::optional<std::string>& version) {
+Result<MinisignVerifier> MinisignVerifier::begin(std::string_view signature, const MinisignPublicKey& key) {
+  static_assert(sizeof(crypto_generichash_state) <= sizeof(m_hash_state), "the hash state does not fit");
   if (!crypto_ready()) return fail("the signature library could not start");
   const std::string file = file_text(signature);
   const auto lines = lines_of(file);
@@ -101,36 +101,52 @@ Result<void> verify_minisign(std::string_view data, std::string_view signature, 
   if (std::memcmp(signature_bytes->data() + 2, key.key_id.data(), 8) != 0) {
     return fail("the signature was made by another key");
   }
-  const auto* ed25519_signature = reinterpret_cast<const unsigned char*>(signature_bytes->data() + 10);
-
-  std::string signed_message;
-  if (algorithm == "ED") {
-    std::array<unsigned char, crypto_generichash_BYTES_MAX> hash{};
-    crypto_generichash(hash.data(), hash.size(), reinterpret_cast<const unsigned char*>(data.data()), data.size(),
-                       nullptr, 0);
-    signed_message.assign(reinterpret_cast<const char*>(hash.data()), hash.size());
-  } else {
-    signed_message.assign(data);
-  }
-  if (crypto_sign_verify_detached(ed25519_signature, reinterpret_cast<const unsigned char*>(signed_message.data()),
-                                  signed_message.size(), key.key.data()) != 0) {
-    return fail("signature verification failed: the package does not match its signature");
-  }
-
-  const std::string_view trusted_comment = lines[2].substr(kTrustedPrefix.size());
   const auto global_signature = decode_base64(lines[3]);
   if (!global_signature || global_signature->size() != crypto_sign_BYTES) {
     return fail("invalid signature: bad global signature line");
   }
-  std::string global_message(reinterpret_cast<const char*>(ed25519_signature), crypto_sign_BYTES);
-  global_message.append(trusted_comment);
-  if (crypto_sign_verify_detached(reinterpret_cast<const unsigned char*>(global_signature->data()),
+
+  MinisignVerifier verifier;
+  verifier.m_key = key;
+  verifier.m_prehashed = algorithm == "ED";
+  std::memcpy(verifier.m_signature.data(), signature_bytes->data() + 10, verifier.m_signature.size());
+  verifier.m_trusted_comment = std::string(lines[2].substr(kTrustedPrefix.size()));
+  verifier.m_global_signature = *global_signature;
+  crypto_generichash_init(reinterpret_cast<crypto_generichash_state*>(verifier.m_hash_state.data()), nullptr, 0,
+                          crypto_generichash_BYTES_MAX);
+  return verifier;
+}
+
+void MinisignVerifier::update(std::string_view piece) {
+  if (!m_prehashed) return;
+  crypto_generichash_update(reinterpret_cast<crypto_generichash_state*>(m_hash_state.data()),
+                            reinterpret_cast<const unsigned char*>(piece.data()), piece.size());
+}
+
+Result<void> MinisignVerifier::finish(std::string_view data, const std::optional<std::string>& version) {
+  std::string signed_message;
+  if (m_prehashed) {
+    std::array<unsigned char, crypto_generichash_BYTES_MAX> hash{};
+    crypto_generichash_final(reinterpret_cast<crypto_generichash_state*>(m_hash_state.data()), hash.data(), hash.size());
+    signed_message.assign(reinterpret_cast<const char*>(hash.data()), hash.size());
+  } else {
+    signed_message.assign(data);
+  }
+  if (crypto_sign_verify_detached(m_signature.data(), reinterpret_cast<const unsigned char*>(signed_message.data()),
+                                  signed_message.size(), m_key.key.data()) != 0) {
+    return fail("signature verification failed: the package does not match its signature");
+  }
+
+  std::string global_message(reinterpret_cast<const char*>(m_signature.data()), m_signature.size());
+  global_message.append(m_trusted_comment);
+  if (crypto_sign_verify_detached(reinterpret_cast<const unsigned char*>(m_global_signature.data()),
                                   reinterpret_cast<const unsigned char*>(global_message.data()), global_message.size(),
-                                  key.key.data()) != 0) {
+                                  m_key.key.data()) != 0) {
     return fail("signature verification failed: the trusted comment was changed");
   }
 
   if (version) {
+    const std::string_view trusted_comment = m_trusted_comment;
     const std::string wanted = "version:" + *version;
     bool named = false;
     std::size_t start = 0;
@@ -143,6 +159,14 @@ Result<void> verify_minisign(std::string_view data, std::string_view signature, 
     if (!named) return fail("the signed trusted comment does not name version " + *version);
   }
   return {};
+}
+
+Result<void> verify_minisign(std::string_view data, std::string_view signature, const MinisignPublicKey& key,
+                             const std::optional<std::string>& version) {
+  auto verifier = MinisignVerifier::begin(signature, key);
+  if (!verifier) return verifier.take_error();
+  verifier.value().update(data);
+  return verifier.value().finish(data, version);
 }
 
 }  // namespace quorvel::facilities

@@ -76,6 +76,31 @@ TEST(Minisign, RefusesEveryTamperingWithAReadableError) {
   }
 }
 
+TEST(Minisign, ChecksDataGivenInPiecesAsItArrives) {
+  const std::string package = fixture("pkg.tar.gz");
+  std::string changed = package;
+  changed[package.size() / 2] ^= 0x01;
+  struct Case {
+    const char* what;
+    const char* signature;
+    std::string fed;
+    bool accepted;
+  };
+  const std::vector<Case> cases = {{"prehashed", "pkg.tar.gz.minisig", package, true},
+                                   {"legacy", "legacy.minisig", package, true},
+                                   {"prehashed, one byte changed on the way", "pkg.tar.gz.minisig", changed, false},
+                                   {"legacy, one byte changed on the way", "legacy.minisig", changed, false}};
+  for (const auto& check : cases) {
+    auto verifier = MinisignVerifier::begin(fixture(check.signature), test_key());
+    ASSERT_TRUE(verifier.ok()) << check.what;
+    for (std::size_t at = 0; at < check.fed.size(); at += 333) {
+      verifier.value().update(std::string_view(check.fed).substr(at, 333));
+    }
+    EXPECT_EQ(verifier.value().finish(check.fed, "0.3.2").ok(), check.accepted) << check.what;
+  }
+  EXPECT_FALSE(MinisignVerifier::begin(fixture("other.minisig"), test_key()).ok()) << "another key is refused up front";
+}
+
 TEST(Minisign, RejectsMalformedKeys) {
   for (const char* bad : {"", "untrusted comment: nothing else", "RWQ=", "not base64 at all!"}) {
     EXPECT_FALSE(parse_minisign_public_key(bad).ok()) << bad;

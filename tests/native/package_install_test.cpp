@@ -41,6 +41,13 @@ class PackageInstallTest : public ::testing::Test {
     return helpers::read_text_file(archive).value();
   }
 
+  std::string gzip_of(const std::string& text) {
+    const fs::path plain = folder.path() / "plain.txt";
+    std::ofstream(plain) << text;
+    EXPECT_EQ(std::system(("gzip -f '" + plain.string() + "'").c_str()), 0);
+    return helpers::read_text_file(folder.path() / "plain.txt.gz").value();
+  }
+
   std::string current_program() const { return helpers::read_text_file(root() / "current" / "quorvel").value(); }
 
   TemporaryDirectory folder;
@@ -67,8 +74,14 @@ TEST_F(PackageInstallTest, InstallsTheNewVersionAndMakesItCurrent) {
 }
 
 TEST_F(PackageInstallTest, ABrokenPackageLeavesTheInstalledProgramUntouched) {
-  const std::vector<std::pair<std::string, std::string>> cases = {{"not a tar archive", "garbage bytes"},
-                                                                   {"no program inside", package_of({{"readme", "x"}})}};
+  const std::string whole = package_of({{"quorvel", "new"}, {"notes.txt", std::string(300000, 'n')}});
+  const std::string big_text = gzip_of(std::string(8 << 20, 'x'));
+  const std::vector<std::pair<std::string, std::string>> cases = {
+      {"not a tar archive", "garbage bytes"},
+      {"no program inside", package_of({{"readme", "x"}})},
+      {"cut short", whole.substr(0, whole.size() / 2)},
+      {"compressed text, not an archive", big_text},
+      {"empty", ""}};
   for (const auto& [what, package] : cases) {
     EXPECT_FALSE(install_update_package(root(), "0.3.2", package).ok()) << what;
     EXPECT_EQ(fs::read_symlink(root() / "current"), fs::path("versions/0.3.1")) << what;
@@ -76,6 +89,21 @@ TEST_F(PackageInstallTest, ABrokenPackageLeavesTheInstalledProgramUntouched) {
     EXPECT_FALSE(fs::exists(root() / "versions" / "0.3.2")) << what;
   }
   EXPECT_FALSE(install_update_package(root(), "../escape", package_of({{"quorvel", "x"}})).ok());
+}
+
+TEST_F(PackageInstallTest, ATarThatStopsReadingFailsTheInstallWithoutEndingTheApp) {
+  // A tar that quits before reading anything: writing on to it raises SIGPIPE, which must not end
+  // the process.
+  const fs::path tools = folder.path() / "tools";
+  fs::create_directories(tools);
+  write_program(tools / "tar", "#!/bin/sh\nexit 0\n");
+  const std::string package = gzip_of(std::string(8 << 20, 'x'));
+  const std::string path = std::getenv("PATH");
+  setenv("PATH", (tools.string() + ":" + path).c_str(), 1);
+  const auto installed = install_update_package(root(), "0.3.2", package);
+  setenv("PATH", path.c_str(), 1);
+  EXPECT_FALSE(installed.ok());
+  EXPECT_EQ(current_program(), "old");
 }
 
 TEST_F(PackageInstallTest, APreparedUpdateChangesNothingUntilItIsCommitted) {

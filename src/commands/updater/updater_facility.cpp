@@ -1,6 +1,8 @@
 #include "commands/updater/updater_facility.h"
 
+#include <algorithm>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -35,7 +37,12 @@ std::optional<uint64_t> content_length(const shell::HttpHeaders& headers) {
   return std::nullopt;
 }
 
-Result<std::string> download(const CommandContext& context, const std::string& url) {
+// Room made for the body up front when the server announces its length, at most this much.
+constexpr uint64_t kLargestReservedBody = uint64_t{512} << 20;
+
+// Downloads the whole package; `on_piece` sees each piece as it arrives (for the signature hash).
+Result<std::string> download(const CommandContext& context, const std::string& url,
+                             const std::function<void(std::string_view)>& on_piece) {
   shell::HttpClient* client = context.app.http_client();
   if (client == nullptr) return fail("the HTTP client is not available");
   auto head = client->send(shell::HttpRequest{"GET", url, {}, std::nullopt, 0, {}});
@@ -44,13 +51,22 @@ Result<std::string> download(const CommandContext& context, const std::string& u
     return fail("update download failed with status " + std::to_string(head.value().status));
   }
   const auto total = content_length(head.value().headers);
-  return shell::read_whole_body(*client, head.value().id, [&](const std::string& chunk, std::size_t downloaded) {
-    if (!context.window) return;
-    const Json progress = {{"chunkLength", chunk.size()},
-                           {"downloaded", downloaded},
+  std::string body;
+  // One allocation instead of a copy of everything so far each time the body outgrows its room.
+  if (total) body.reserve(static_cast<std::size_t>(std::min(*total, kLargestReservedBody)));
+  for (;;) {
+    auto chunk = client->read_chunk(head.value().id);
+    if (!chunk) return chunk.take_error();
+    if (!chunk.value()) return body;
+    const std::string& piece = *chunk.value();
+    body += piece;
+    on_piece(piece);
+    if (!context.window) continue;
+    const Json progress = {{"chunkLength", piece.size()},
+                           {"downloaded", body.size()},
                            {"contentLength", total ? Json(*total) : Json(nullptr)}};
     [[maybe_unused]] const auto sent = context.app.emit_to(context.window->label(), kDownloadProgressEvent, progress);
-  });
+  }
 }
 
 // The one update downloaded, verified and unpacked by "updater:download", waiting beside the
@@ -112,12 +128,17 @@ Result<std::string> download_verified(const CommandContext& context, const Updat
   if (!entry.value() || entry.value()->release.version != version) {
     return fail("the update manifest does not offer version " + version);
   }
-  auto package = download(context, entry.value()->url);
+  const auto refused = [](std::string error) {
+    logging::error(logging::kUpdaterTarget, "[auto-update] package refused: " + error);
+    return fail(std::move(error));
+  };
+  // The package is hashed while it downloads, so checking it afterwards takes no second pass.
+  auto verifier = facilities::MinisignVerifier::begin(entry.value()->signature, key.value());
+  if (!verifier) return refused(verifier.take_error().message);
+  auto package = download(context, entry.value()->url, [&](std::string_view piece) { verifier.value().update(piece); });
   if (!package) return package.take_error();
-  if (auto verified = facilities::verify_minisign(package.value(), entry.value()->signature, key.value(), version);
-      !verified) {
-    logging::error(logging::kUpdaterTarget, "[auto-update] package refused: " + verified.error());
-    return verified.take_error();
+  if (auto verified = verifier.value().finish(package.value(), version); !verified) {
+    return refused(verified.take_error().message);
   }
   return package;
 }
