@@ -129,6 +129,32 @@ describe('the gantt view', () => {
     expect(view.find('[aria-label="展开工作"]').exists()).toBe(true);
   });
 
+  test('rows report their own task: expander, check box, subtask check, rename and right-click', async () => {
+    const view = await mountGantt();
+    await view.find('[data-gantt-task-id="c"] .gantt-task__expander').trigger('click');
+    await view.find('[data-gantt-task-id="a"] .gantt-task__check').trigger('click');
+    const subtasks = view.findAll('[data-gantt-subtask]');
+    await subtasks[1]!.find('input[type="checkbox"]').trigger('change');
+    await subtasks[1]!.find('.gantt-subtask__name').trigger('dblclick');
+    const rename = subtasks[1]!.find<HTMLInputElement>('.gantt-subtask__rename');
+    await rename.setValue('订民宿');
+    await rename.trigger('keydown', { key: 'Enter' });
+    await subtasks[0]!.trigger('contextmenu');
+    expect(view.emitted('toggleTask')).toEqual([['c']]);
+    expect(view.emitted('toggleComplete')).toEqual([['a']]);
+    expect(view.emitted('toggleSubtask')).toEqual([['c', 's2']]);
+    expect(view.emitted('renameSubtask')).toEqual([[{ taskId: 'c', subtaskId: 's2', title: '订民宿' }]]);
+    expect((view.emitted('taskContext') as [[{ task: { id: string } }]])[0]![0].task.id).toBe('c');
+  });
+
+  test('each left row sits at its own top, beside its bar on the timeline', async () => {
+    const view = await mountGantt();
+    const tops = view.findAll<HTMLElement>('.gantt__left-row').map((row) => row.element.style.top);
+    // The group row (38 px), then tasks (40 px) and the expanded task's subtasks (34 px).
+    expect(tops).toEqual(['0px', '38px', '78px', '118px', '158px', '192px']);
+    expect(view.find<HTMLElement>('[data-gantt-bar="c"]').element.style.top).toBe(`${118 + 8}px`);
+  });
+
   test('the name column is 142 px beside fields and 282 px alone; the left part is at least 340 px', async () => {
     const view = await mountGantt(viewProps({ visibleFields: ['status'] }));
     expect(view.find('[role="separator"]').attributes('aria-valuenow')).toBe('142');
