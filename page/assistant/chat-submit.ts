@@ -134,7 +134,10 @@ export class ChatSubmitter {
 
   /** The assistant message of a run, found by id in the list of the tab the run started in. */
   private messageOf(tabId: string, messageId: string): ChatMessage | undefined {
-    return this.deps.tabs.messagesOf(tabId)?.find((message) => message.id === messageId);
+    // Searched from the end, where the reply of a run is: a long chat is not walked on every frame.
+    const messages = this.deps.tabs.messagesOf(tabId) ?? [];
+    for (let index = messages.length - 1; index >= 0; index -= 1) if (messages[index]!.id === messageId) return messages[index];
+    return undefined;
   }
 
   private enterUpdating(): void {
