@@ -51,6 +51,60 @@ describe('month entries', () => {
     expect([pieces(30, 11), pieces(1)]).toEqual([['t1:middle'], ['t1:end']]);
   });
 
+  test('a multi-day task keeps one row across the days of a week, whatever else those days hold', () => {
+    // Mon 14 Dec: one task; Tue 15 – Thu 17: a three-day task; Wed 16: two more tasks; then a
+    // two-day task from Thu 17 to Sun 20, which runs on below the three-day one.
+    const cells = monthCells(
+      NOW,
+      items([
+        { startAt: at(2026, 12, 14, 9), dueAt: at(2026, 12, 14, 10) },
+        { startAt: at(2026, 12, 16, 9), dueAt: at(2026, 12, 16, 10) },
+        { startAt: at(2026, 12, 16, 11), dueAt: at(2026, 12, 16, 12) },
+        { startAt: at(2026, 12, 15, 9), dueAt: at(2026, 12, 17, 18) },
+        { startAt: at(2026, 12, 17, 12), dueAt: at(2026, 12, 20, 18) },
+      ]),
+      NOW,
+    );
+    const rows = (date: number) => cellOf(cells, 12, date).slots.map((entry) => (entry ? `${entry.item.row.id}:${entry.piece}` : '-'));
+    expect([14, 15, 16, 17, 18, 20].map(rows)).toEqual([
+      ['t0:single'],
+      ['t3:start'],
+      ['t3:middle', 't1:single', 't2:single'],
+      ['t3:end', 't4:start'],
+      ['-', 't4:middle'],
+      ['-', 't4:end'],
+    ]);
+    // The next week starts afresh.
+    expect(rows(21)).toEqual([]);
+  });
+
+  test('a crowded day hides the rows below the third; a day of four keeps all four even when the week pushes one lower', () => {
+    const crowded = monthCells(
+      NOW,
+      items([
+        { startAt: at(2026, 12, 14, 9), dueAt: at(2026, 12, 16, 18) },
+        ...Array.from({ length: 4 }, (_, index) => ({ startAt: at(2026, 12, 15, 9 + index), dueAt: at(2026, 12, 15, 10 + index) })),
+      ]),
+      NOW,
+    );
+    const day15 = cellOf(crowded, 12, 15);
+    expect(day15.shown.map((entry) => entry.item.row.id)).toEqual(['t0', 't1', 't2']);
+    expect(day15.hidden.map((entry) => entry.item.row.id)).toEqual(['t3', 't4']);
+
+    // Four two-day tasks from Mon 14 fill Tuesday's top four rows, so the fifth, from Tue to Wed,
+    // takes the fifth row: hidden on the crowded Tuesday, on Wednesday's first row.
+    const pushed = monthCells(
+      NOW,
+      items([
+        ...Array.from({ length: 4 }, () => ({ startAt: at(2026, 12, 14, 9), dueAt: at(2026, 12, 15, 18) })),
+        { startAt: at(2026, 12, 15, 9), dueAt: at(2026, 12, 16, 18) },
+      ]),
+      NOW,
+    );
+    expect(cellOf(pushed, 12, 15).hidden.map((entry) => entry.item.row.id)).toEqual(['t3', 't4']);
+    expect(cellOf(pushed, 12, 16).slots.map((entry) => `${entry?.item.row.id}:${entry?.piece}`)).toEqual(['t4:end']);
+  });
+
   test('other months are muted and today is marked', () => {
     const cells = monthCells(NOW, [], NOW);
     expect(cells[0]!.inMonth).toBe(false);

@@ -5,6 +5,8 @@ import type { BoardRow } from '../board-rows';
 import { DAY_MS, serialOf } from './calendar-dates';
 
 export interface CalendarItem {
+  /** Unique among the shown items: the task's id, with the time of a repeating task's later occurrence. */
+  key: string;
   row: BoardRow;
   /** Milliseconds, null when the task has no such time. */
   start: number | null;
@@ -20,14 +22,27 @@ export interface CalendarItem {
 }
 
 export function calendarItem(row: BoardRow): CalendarItem | null {
-  const start = toMilliseconds(row.startAt);
-  const due = toMilliseconds(row.dueAt);
+  return itemAt(row, row.startAt, row.dueAt, row.id);
+}
+
+/**
+ * One occurrence of a repeating task at its own times (seconds); opening it opens the task. Null
+ * when the occurrence has neither time.
+ */
+export function occurrenceItem(row: BoardRow, startAt: number | null | undefined, dueAt: number | null | undefined, occurrenceAt: number): CalendarItem | null {
+  return itemAt(row, startAt, dueAt, `${row.id}@${occurrenceAt}`);
+}
+
+function itemAt(row: BoardRow, startAt: number | null | undefined, dueAt: number | null | undefined, key: string): CalendarItem | null {
+  const start = toMilliseconds(startAt);
+  const due = toMilliseconds(dueAt);
   const anchor = due ?? start;
   if (anchor === null) return null;
   const spanStart = start !== null && due !== null ? Math.min(start, due) : anchor;
   const spanEnd = start !== null && due !== null ? Math.max(start, due) : anchor;
   const multiDay = spanEnd - spanStart > DAY_MS;
   return {
+    key,
     row,
     start,
     due,
