@@ -202,4 +202,41 @@ describe('the chat workspace in the browser', { timeout: 240000 }, () => {
     assert.ok(await page.$('[data-draft-title="预约体检"]'), 'the unselected card stays');
     await page.close();
   });
+
+  test('a long restored conversation opens at its newest message, and so does switching back to it', async () => {
+    const page = await browser.context.newPage();
+    await page.goto(`${site.origin}/index.html#/`);
+    await page.waitForSelector('[data-view="home"], [data-view="login"]');
+    if (await page.$('[data-view="login"]')) await signInThroughView(page, service, '13912340175');
+    // Written as the reloaded page starts: the running page would save its own messages over them.
+    await page.addInitScript(() => {
+      const key = Object.keys(localStorage).find((name) => name.startsWith('quorvel-tandel.workspace.remote-v3.'));
+      if (!key || sessionStorage.getItem('e2e.long-chat') !== null) return;
+      sessionStorage.setItem('e2e.long-chat', 'seeded');
+      const saved = JSON.parse(localStorage.getItem(key));
+      saved.messages = Array.from({ length: 300 }, (_, index) =>
+        index % 2 === 0
+          ? { id: `msg_q${String(index).padStart(7, '0')}`, role: 'user', content: `第 ${index / 2} 个问题` }
+          : { id: `msg_a${String(index).padStart(7, '0')}`, role: 'assistant', content: `### 回答 ${index}\n\n- 第一点\n- 第二点`, streaming: false },
+      );
+      localStorage.setItem(key, JSON.stringify(saved));
+    });
+    await page.reload();
+    await page.waitForFunction(() => document.querySelector('[data-chat-messages]')?.dataset.messageCount === '300');
+    const newestInView = () =>
+      page.evaluate(() => {
+        const list = document.querySelector('[data-chat-messages]').getBoundingClientRect();
+        const newest = [...document.querySelectorAll('[data-message-role]')].at(-1);
+        const box = newest.getBoundingClientRect();
+        return newest.textContent.includes('回答 299') && box.bottom <= list.bottom + 1 && box.top >= list.top;
+      });
+    await waitFor(newestInView, { what: 'the newest message in view after the reload' });
+
+    await page.click('[data-action="new-chat"]');
+    await page.waitForFunction(() => Number(document.querySelector('[data-chat-messages]').dataset.messageCount) < 10);
+    await page.click('[data-chat-tab]');
+    await page.waitForFunction(() => document.querySelector('[data-chat-messages]').dataset.messageCount === '300');
+    await waitFor(newestInView, { what: 'the newest message in view after switching back' });
+    await page.close();
+  });
 });
