@@ -314,11 +314,11 @@ describe("offline responder: replies", () => {
     const userInput = "明天下午3点提交周报，提前30分钟提醒我";
     const execution = create(userInput);
     const draft = ask("finalResponse", { userInput, intent: "todo", todoIntent: "create", clarification: { canContinue: true }, execution, blocked: false });
-    assert.equal(draft, "📝 已生成“提交周报”的任务草稿（截止 明天 15:00），请在右侧确认。");
+    assert.equal(draft, "已生成“提交周报”的任务草稿（截止 明天 15:00），请在右侧确认。");
     const applyText = `帮我应用创建「提交周报」任务\n这是用户点击应用按钮后的事后检查请求；任务已经按现有应用逻辑入库或删除，请只检查时间冲突、时间过近、疑似重复或缺少时间，并给出提醒。\n${JSON.stringify({ appliedTasks: [{ action: "create", title: "提交周报" }] })}`;
     const applyInput = { userInput: applyText, intent: "todo", todoIntent: "apply", clarification: { target: { titles: ["提交周报"] } }, blocked: false };
     const clean = ask("finalResponse", { ...applyInput, applyReview: { severity: "none", issues: [] } });
-    assert.match(clean, /^✅ 已应用创建结果。我已经帮你应用创建「提交周报」任务。\n未发现明显的时间冲突或重复。$/);
+    assert.match(clean, /^✔ 已应用创建结果。我已经帮你应用创建「提交周报」任务。\n未发现明显的时间冲突或重复。$/);
     const conflict = ask("finalResponse", { ...applyInput, applyReview: { severity: "warning", issues: [{ type: "time_conflict", message: "「提交周报」与「周会」时间重叠" }] } });
     assert.match(conflict, /• 「提交周报」与「周会」时间重叠/);
   });
@@ -343,8 +343,8 @@ describe("offline responder: replies", () => {
   });
 
   test("chat answers questions about now from the stated time and is honest that it runs offline", () => {
-    assert.equal(ask("chat", "现在几点了？"), "🕒 现在是 2026年12月16日 周三 10:00。");
-    assert.equal(ask("chat", "今天星期几"), "🕒 现在是 2026年12月16日 周三 10:00。");
+    assert.equal(ask("chat", "现在几点了？"), "现在是 2026年12月16日 周三 10:00。");
+    assert.equal(ask("chat", "今天星期几"), "现在是 2026年12月16日 周三 10:00。");
     for (const question of ["给我讲讲相对论", "今天天气怎么样？"]) assert.match(ask("chat", question), /离线/, question);
   });
 
@@ -372,6 +372,23 @@ describe("offline responder: replies", () => {
       assert.ok(reply.length > 0);
       for (const pattern of FORBIDDEN_CLAIMS) assert.ok(!pattern.test(reply), `${pattern} in ${reply}`);
     }
+  });
+
+  test("replies hold no emoji pictures, which the window's fonts cannot draw", () => {
+    const userInput = "明天下午3点提交周报";
+    const replies = [
+      ask("finalResponse", { userInput, intent: "todo", todoIntent: "create", clarification: { canContinue: true }, execution: create(userInput), blocked: false }),
+      ask("finalResponse", { userInput: "查一下周报", intent: "todo", todoIntent: "query", execution: { queryResult: { items: [] } } }),
+      ask("finalResponse", { userInput: "帮我应用", intent: "todo", todoIntent: "apply", applyReview: { issues: [] } }),
+      ask("finalResponse", { userInput: "随便", intent: "todo", todoIntent: "create", clarification: { canContinue: true }, execution: { operations: [] } }),
+      ask("chat", "现在几点了？"),
+      ask("chat", "给我讲讲相对论"),
+      ask("memo", "帮我记一下：车停在B2"),
+      ask("memo", "记一下"),
+      ask("dotodo", { userInput: "帮我执行这个任务：写一份项目进展汇报", blocked: false, review: null, intent: "dotodo" }),
+      ask("dotodo", { userInput: "帮我执行这个任务：周六打游戏", blocked: true, review: null, intent: "dotodo" }),
+    ];
+    for (const reply of replies) assert.ok(!/[\u{1F000}-\u{1FAFF}\u{2705}]/u.test(reply), reply);
   });
 
   test("the next step follows the keyword groups", () => {
