@@ -4,6 +4,7 @@ import { deriveBoardRows } from '../board-rows';
 import { at, boardTask } from '../board-test-tasks';
 import type { TaskRecord } from '../../task-record';
 import TaskBoardCalendarView from './TaskBoardCalendarView.vue';
+import type { OccurrenceLoader } from './use-calendar-occurrences';
 
 // "Now": Tuesday 15 December 2026, 10:00.
 const NOW = new Date(2026, 11, 15, 10);
@@ -11,8 +12,11 @@ const NOW = new Date(2026, 11, 15, 10);
 const rows = (tasks: Partial<TaskRecord>[]) => deriveBoardRows(tasks.map((task, index) => boardTask({ id: `t${index}`, title: `任务${index}`, ...task })));
 
 let wrapper: VueWrapper | undefined;
-function mountCalendar(tasks: Partial<TaskRecord>[] = []) {
-  wrapper = mount(TaskBoardCalendarView, { props: { tasks: rows(tasks), cellNote: () => '', cellBadge: () => '', dayTitle: () => '' }, attachTo: document.body });
+function mountCalendar(tasks: Partial<TaskRecord>[] = [], loadOccurrences: OccurrenceLoader = async () => []) {
+  wrapper = mount(TaskBoardCalendarView, {
+    props: { tasks: rows(tasks), cellNote: () => '', cellBadge: () => '', dayTitle: () => '', loadOccurrences },
+    attachTo: document.body,
+  });
   return wrapper;
 }
 
@@ -111,5 +115,26 @@ describe('the calendar view', () => {
     const strip = view.find('[data-calendar-strip] [data-calendar-task-id="t2"]');
     expect(strip.element.getAttribute('style')).toContain('grid-column: 1 / 5');
     expect(view.find('.week-view__day--saturday').text()).toBe('12/19 周六');
+  });
+
+  test('a repeating task shows on each of its occurrences in the shown days; opening one opens the task', async () => {
+    const weekly = (day: number) => ({ start_at: at(2026, 12, day, 9), due_at: at(2026, 12, day, 10), occurrence_at: at(2026, 12, day, 9) });
+    const asked: { start_at: number; end_at: number }[] = [];
+    const view = mountCalendar([{ title: '周会', repeatType: 'weekly', startAt: at(2026, 12, 1, 9), dueAt: at(2026, 12, 1, 10) }], async (_taskId, range) => {
+      asked.push(range);
+      return [1, 8, 15, 22, 29].map(weekly);
+    });
+    await vi.advanceTimersByTimeAsync(0);
+    // The month grid runs from Monday 30 November to Sunday 10 January.
+    expect(asked).toEqual([{ start_at: at(2026, 11, 30), end_at: at(2027, 1, 11) }]);
+    const days = view.findAll('[data-calendar-task-id="t0"]').map((entry) => entry.element.closest('[data-calendar-day]')!.getAttribute('data-calendar-day'));
+    expect(days).toEqual(['12-1', '12-8', '12-15', '12-22', '12-29']);
+    await view.findAll('[data-calendar-task-id="t0"]')[2]!.trigger('click');
+    expect((view.emitted('taskDetail') as [[{ task: { id: string } }]])[0]![0].task.id).toBe('t0');
+
+    await view.find('[data-calendar-mode-button="week"]').trigger('click');
+    await vi.advanceTimersByTimeAsync(0);
+    expect(asked.at(-1)).toEqual({ start_at: at(2026, 12, 14), end_at: at(2026, 12, 21) });
+    expect(view.findAll('[data-calendar-block="t0"]')).toHaveLength(1);
   });
 });
