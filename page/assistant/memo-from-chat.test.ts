@@ -6,6 +6,7 @@ vi.mock('../foundation/analytics/analytics-events', () => ({ reportMemoCreated: 
 import { reportMemoCreated } from '../foundation/analytics/analytics-events';
 import { AUTH_SESSION_KEY } from '../foundation/storage-keys';
 import { createMemo } from './memo-api';
+import { pageEventBus } from '../foundation/event-bus';
 import { createMemoFromChatSentence, memoContentFromSentence, memoTitleFromContent } from './memo-from-chat';
 
 describe('the memo content of a chat sentence', () => {
@@ -50,7 +51,11 @@ describe('creating a memo from a chat sentence', () => {
 
   it('saves an assistant memo, caches it for the user and reports it', async () => {
     vi.mocked(createMemo).mockResolvedValue({ id: 'm1', title: '明天开会的要点', content: '明天开会的要点', source: 'ai', source_key: 'ai' });
+    const announced: unknown[] = [];
+    const stop = pageEventBus.on('memo:created', (memo) => announced.push(memo));
     const result = await createMemoFromChatSentence('把明天开会的要点加入备忘录', 't', 'u1');
+    stop();
+    expect(announced).toEqual([expect.objectContaining({ id: 'm1', source: 'ai' })]);
     expect(result.reply).toBe('已为你创建备忘录：明天开会的要点');
     expect(createMemo).toHaveBeenCalledWith({ title: '明天开会的要点', content: '明天开会的要点', source: 'ai', sourceKey: 'ai' });
     expect(JSON.parse(localStorage.getItem('quorvel.memos.cache.v2.u1') ?? '[]')).toEqual([expect.objectContaining({ id: 'm1' })]);

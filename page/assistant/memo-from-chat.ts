@@ -1,9 +1,17 @@
 // A memo made from one chat sentence ("把明天开会的要点加入备忘录"): what of the sentence is the
 // memo's content, its title, and the saving with the assistant's reply.
 import { reportMemoCreated } from '../foundation/analytics/analytics-events';
+import { pageEventBus } from '../foundation/event-bus';
 import { createMemo } from './memo-api';
 import { upsertCachedMemo } from './memo-cache';
 import type { ServiceMemo } from './memo-record';
+
+declare module '../foundation/event-bus' {
+  interface PageEventMap {
+    /** The assistant saved a memo the user asked for in the chat. */
+    'memo:created': [memo: ServiceMemo];
+  }
+}
 
 export const MEMO_SIGN_IN_REPLY = '请先登录后再创建备忘录。';
 export const MEMO_MISSING_CONTENT_REPLY = '你想创建备忘录，但还缺少具体内容。把要记录的内容发我，我会直接保存。';
@@ -79,6 +87,7 @@ export async function createMemoFromChatSentence(
   try {
     const memo = await createMemo({ title, content, source: 'ai', sourceKey: 'ai' });
     await upsertCachedMemo(memo, 'home');
+    pageEventBus.emit('memo:created', memo);
     reportMemoCreated({ token, userId }, { memoId: String(memo?.id ?? ''), memoSource: 'ai' });
     return { reply: `已为你创建备忘录：${title}`, memo };
   } catch (error) {
