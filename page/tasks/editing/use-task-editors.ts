@@ -125,7 +125,15 @@ export interface DetailState {
   insert: 'top' | 'bottom';
   trigger: HTMLElement | null;
   busy: boolean;
+  /** A draft card of the assistant: it offers the fixed draft groups and answers in its own words. */
+  draft?: boolean;
 }
+
+/** The groups a draft card's detail editor offers, whatever the board has. */
+export const DRAFT_GROUPS: readonly string[] = ['今日任务', '客户跟进', '内容创作', '个人事务'];
+export const DRAFT_SAVED_TEXT = '任务详情已保存';
+export const DRAFT_SAVE_FAILED_TEXT = '任务详情保存失败';
+export const DRAFT_UNTITLED = '未命名任务';
 
 export const TIME_UPDATED_TEXT = '时间已更新';
 export const OPENED_DETAIL_TEXT = '已打开任务详情';
@@ -451,7 +459,8 @@ export function useTaskEditors(input: EditorsInput) {
     const task = taskById(request.task.id) ?? request.task;
     fillForm(formFromTask(task));
     createdListener = undefined;
-    detail.value = { taskId: task.id, task, insert: 'top', trigger: request.trigger, busy: false };
+    const draft = store.pendingTasks?.some((item) => item.id === task.id) ?? false;
+    detail.value = { taskId: task.id, task, insert: 'top', trigger: request.trigger, busy: false, draft };
     request.trigger?.focus({ preventScroll: true });
     markOpen(request.trigger, true);
     toasts.info(OPENED_DETAIL_TEXT);
@@ -487,11 +496,12 @@ export function useTaskEditors(input: EditorsInput) {
     detail.value = { ...open, busy: true };
     try {
       if (open.taskId !== null && open.task) {
+        if (open.draft && form.title.trim() === '') form.title = DRAFT_UNTITLED;
         const { changes, subtasks } = existingTaskSave(form, taskById(open.taskId) ?? open.task, nowSeconds());
         Object.assign(form, { title: changes.title, startAt: changes.startAt, dueAt: changes.dueAt });
         await operations.saveTaskDetail(open.taskId, changes, subtasks);
         closeDetail();
-        toasts.success('已保存任务详情');
+        toasts.success(open.draft ? DRAFT_SAVED_TEXT : '已保存任务详情');
         return;
       }
       const { title, fields } = newTaskSave(form, nowSeconds());
@@ -506,7 +516,7 @@ export function useTaskEditors(input: EditorsInput) {
       nextFrame(() => listener?.(id));
       toasts.success('已保存新建任务');
     } catch (error) {
-      showFailure(open.taskId !== null ? '保存任务详情失败' : '新建任务失败', before, error);
+      showFailure(open.draft ? DRAFT_SAVE_FAILED_TEXT : open.taskId !== null ? '保存任务详情失败' : '新建任务失败', before, error);
     } finally {
       if (detail.value?.busy) detail.value = { ...detail.value, busy: false };
     }
