@@ -5,6 +5,7 @@ import { defineComponent, h, inject } from 'vue';
 import { afterEach, beforeAll, describe, expect, test } from 'vitest';
 import { toast } from '../foundation/toast';
 import { TASK_BOARD_EDITORS, type TaskBoardEditors } from '../tasks/board/board-editors';
+import { deriveBoardRow } from '../tasks/board/board-rows';
 import TaskEditorsHost from '../tasks/editing/TaskEditorsHost.vue';
 import { boardFixture, draftOf, serviceTodo } from '../test-support/board-fixture';
 
@@ -43,7 +44,7 @@ describe('the detail editor of a draft card', () => {
     const board = boardFixture({ todos: [serviceTodo(1)], groups: [{ id: 'g1', name: '工作', isDefault: true }], drafts: [draft] });
     const { host, editors } = hostOver(board);
 
-    editors().openTaskDetail({ task: board.store.pendingTasks[0]!, trigger: null });
+    editors().openTaskDetail({ task: deriveBoardRow(board.store.pendingTasks[0]!, 0), trigger: null });
     await settle();
     await host.get('.detail-select__button[aria-label="任务分组"]').trigger('click');
     await settle();
@@ -62,7 +63,7 @@ describe('the detail editor of a draft card', () => {
   test('a board task keeps the board groups and the board text', async () => {
     const board = boardFixture({ todos: [serviceTodo(1)], groups: [{ id: 'g1', name: '工作', isDefault: true }] });
     const { host, editors } = hostOver(board);
-    editors().openTaskDetail({ task: board.task(1)!, trigger: null });
+    editors().openTaskDetail({ task: deriveBoardRow(board.task(1)!, 0), trigger: null });
     await settle();
     await host.get('.detail-select__button[aria-label="任务分组"]').trigger('click');
     await settle();
