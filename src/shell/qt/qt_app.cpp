@@ -12,6 +12,7 @@
 #include <QWebEngineProfile>
 #include <QWebEngineScript>
 #include <QWebEngineScriptCollection>
+#include <QWebEngineSettings>
 
 #include <unistd.h>
 
@@ -31,6 +32,7 @@
 #include "shell/qt/app_scheme.h"
 #include "shell/qt/bridge.h"
 #include "shell/qt/browser_window.h"
+#include "shell/qt/engine_flags.h"
 #include "shell/qt/first_paint_watch.h"
 #include "shell/qt/guarded_page.h"
 #include "shell/qt/main_thread.h"
@@ -137,6 +139,10 @@ Result<void> QtApp::initialise() {
   m_profile->setPersistentStoragePath(to_qt(storage));
   m_profile->setCachePath(to_qt(cache));
   m_profile->setPersistentCookiesPolicy(QWebEngineProfile::ForcePersistentCookies);
+  // The pages never show a PDF, a plugin or a spelling mark: none of that machinery is started.
+  m_profile->settings()->setAttribute(QWebEngineSettings::PdfViewerEnabled, false);
+  m_profile->settings()->setAttribute(QWebEngineSettings::PluginsEnabled, false);
+  m_profile->setSpellCheckEnabled(false);
   m_scheme_handler = std::make_unique<AppSchemeHandler>(m_options.content_security_policy);
   m_profile->installUrlSchemeHandler(QByteArray("app"), m_scheme_handler.get());
   m_http_client = std::make_unique<QtHttpClient>();
@@ -383,6 +389,7 @@ Result<int> run_event_loop(ShellOptions& options, std::optional<std::filesystem:
   static int argc = 1;
   static char program_name[] = "quorvel";
   static char* argv[] = {program_name, nullptr};
+  add_engine_flags();
   QApplication application(argc, argv);
   QApplication::setApplicationName(QString::fromStdString(options.product_name));
   // Hidden windows keep the application alive; only an explicit quit ends it.
