@@ -26,6 +26,8 @@ describe('the today view in a browser', { timeout: 240000 }, () => {
     page = await site.browser.context.newPage();
     await page.setViewportSize({ width: 380, height: 600 });
     await page.goto(`${site.site.origin}/`);
+    // The router follows the address only once its first navigation (to the sign-in view) is done.
+    await page.locator('[data-view="login"]').waitFor({ timeout: 20000 });
     await page.evaluate((session) => {
       localStorage.setItem('quorvel-tandel.auth.token', session.token);
       localStorage.setItem('quorvel-tandel.auth', JSON.stringify({ token: session.token, user: session.user, requiresPhoneBinding: false }));

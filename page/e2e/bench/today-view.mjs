@@ -1,5 +1,6 @@
 // The today window's view in Chromium against the reference service, printed, never asserted:
-// - from the page's script in hand to the first painted timeline, with 5,000 records in the cache;
+// - from the view's code in hand (it mounts then) to the first painted timeline, with 5,000
+//   records in the cache, and the whole start from the page's script;
 // - a 5,000-record cache changed by another window (another page of the same origin): from that
 //   window's write until the change is drawn here.
 // Usage: node page/e2e/bench/today-view.mjs [runs]
@@ -33,6 +34,14 @@ try {
     window.__QUORVEL__ = { label: 'today-floating', invoke: refuse, emit: refuse, listen: () => Promise.resolve(() => {}) };
     // Registered before the view's own listener: the moment the engine hands the change over.
     window.addEventListener('storage', () => (window.__storageArrivedAt = Date.now()));
+    // The first task title drawn is marked for the engine's element timing, which reports when
+    // it was painted (work queued after that paint does not count).
+    new MutationObserver((_, observer) => {
+      const title = document.querySelector('[data-timeline] [data-task-key] .task-title');
+      if (!title) return;
+      title.setAttribute('elementtiming', 'first-task');
+      observer.disconnect();
+    }).observe(document, { subtree: true, childList: true });
   });
   await page.goto(`${site.site.origin}/`);
   await page.evaluate(({ token, user, cacheKey, records }) => {
@@ -43,25 +52,34 @@ try {
 
   await page.goto(`${site.site.origin}/#/today-memo`);
   const mounts = [];
+  const starts = [];
   for (let run = 0; run < runs; run += 1) {
     await page.reload({ waitUntil: 'commit' });
-    const painted = await page.evaluate(
+    const { painted, pageScript, viewCode } = await page.evaluate(
       () =>
         new Promise((resolve) => {
-          const check = () => {
-            if (document.querySelector('[data-timeline] [data-task-key]')) {
-              // From the page's script in hand (the view mounts as it runs) to the painted timeline.
-              const script = performance.getEntriesByType('resource').find((entry) => /\/assets\/index-[^/]*\.js$/.test(entry.name));
-              requestAnimationFrame(() => resolve(performance.now() - (script?.responseEnd ?? 0)));
-            }
-            else requestAnimationFrame(check);
-          };
-          check();
+          new PerformanceObserver((list) => {
+            const entry = list.getEntries().find((item) => item.identifier === 'first-task');
+            if (!entry) return;
+            const scripts = performance.getEntriesByType('resource').filter((item) => /\/assets\/[^/]*\.js$/.test(item.name));
+            const pageScript = scripts.find((item) => /\/assets\/index-[^/]*\.js$/.test(item.name));
+            // The view's code: the scripts loaded before the view mounted (the lunar calendar
+            // is loaded by the mounted view, apart).
+            const viewCode = scripts.filter((item) => !/chinese-calendar/.test(item.name) && item.responseEnd <= entry.renderTime);
+            resolve({
+              painted: entry.renderTime,
+              pageScript: pageScript?.responseEnd ?? 0,
+              viewCode: Math.max(...viewCode.map((item) => item.responseEnd)),
+            });
+          }).observe({ type: 'element', buffered: true });
         }),
     );
-    mounts.push(painted);
+    mounts.push(painted - viewCode);
+    starts.push(painted - pageScript);
   }
-  figure('page script received to the first painted timeline (5,000 cached records)', mounts);
+  // The view mounts once its code is in: from then to the painted timeline is the mount.
+  figure("the view's mount (its code in hand) to the first painted timeline (5,000 cached records)", mounts);
+  figure('  the whole start: page script received to the first painted timeline, with the view\'s code fetched', starts);
 
   const other = await site.browser.context.newPage();
   await other.goto(`${site.site.origin}/`);
