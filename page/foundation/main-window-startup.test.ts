@@ -63,7 +63,14 @@ let online = true;
 let stops: Array<() => void> = [];
 
 async function start(
-  options: { path?: string; token?: string; workspace?: WorkspaceCollaborator; notifications?: NotificationCollaborator; now?: () => number } = {},
+  options: {
+    path?: string;
+    token?: string;
+    workspace?: WorkspaceCollaborator;
+    notifications?: NotificationCollaborator;
+    now?: () => number;
+    afterFirstPaint?: (work: () => void) => void;
+  } = {},
 ) {
   if (options.token) {
     localStorage.setItem('quorvel-tandel.auth.token', options.token);
@@ -84,6 +91,7 @@ async function start(
     workspace: options.workspace,
     notifications: options.notifications,
     now: options.now,
+    afterFirstPaint: options.afterFirstPaint,
   });
   stops.push(stop);
   return { auth, bus, router, stop };
@@ -134,6 +142,42 @@ describe('crash check', () => {
     await vi.waitFor(() => expect(service.events.length).toBeGreaterThan(0));
     await settle();
     expect(service.events.map((event) => event.event_name)).toEqual(['app_open']);
+  });
+});
+
+describe('before the first paint', () => {
+  it('sends no report and makes no service or reminder call until the window has painted, and none once it went', async () => {
+    for (const leaveFirst of [false, true]) {
+      const service: Service = { me: () => ({ status: 200, body: { code: 0, data: { id: 'u1' } } }), events: [] };
+      const me = vi.fn(service.me);
+      service.me = me;
+      stubService(service);
+      localStorage.setItem('quorvel-tandel.auth', JSON.stringify({ token: 'tok', user: { id: 'u1' }, requiresPhoneBinding: false }));
+      localStorage.setItem('quorvel.analytics.session-state.v1', JSON.stringify({ running: true, startedAt: 1, closedAt: null, windowLabel: 'main' }));
+      const painted: Array<() => void> = [];
+      const workspace = fakeWorkspace();
+      const { stop } = await start({ token: 'tok', workspace, afterFirstPaint: (work) => painted.push(work) });
+      await settle();
+      expect(service.events).toEqual([]);
+      expect(me).not.toHaveBeenCalled();
+      expect(workspace.calls).not.toContain('syncCachedTodosToNative');
+      // The session is marked as running at once, so a crash before the paint is still caught next time.
+      expect(JSON.parse(localStorage.getItem('quorvel.analytics.session-state.v1')!)).toMatchObject({ running: true, closedAt: null });
+
+      if (leaveFirst) stop();
+      for (const work of painted.splice(0)) work();
+      await settle();
+      if (leaveFirst) {
+        expect(service.events).toEqual([]);
+        expect(workspace.calls).not.toContain('syncCachedTodosToNative');
+        continue;
+      }
+      await vi.waitFor(() => expect(service.events.map((event) => event.event_name).sort()).toEqual(['app_open', 'client_crash', 'user_active']));
+      await vi.waitFor(() => expect(me).toHaveBeenCalledTimes(1));
+      expect(workspace.calls).toContain('syncCachedTodosToNative');
+      stop();
+      localStorage.clear();
+    }
   });
 });
 

@@ -4,6 +4,7 @@
 import { computed, effectScope, watch } from 'vue';
 import type { Router } from 'vue-router';
 import { parseActionLinkToken } from './action-link';
+import { afterNextPaint } from './after-paint';
 import { reportAppOpen, reportClientCrash, reportClientError, reportUserActive } from './analytics/analytics-events';
 import type { AnalyticsContext } from './analytics/analytics-client';
 import type { AuthService } from './auth-service';
@@ -59,11 +60,18 @@ export interface MainWindowStartupOptions {
   /** Absent until the notification store exists; its steps are then skipped. */
   notifications?: NotificationCollaborator;
   now?: () => number;
+  /** Runs work once the window has painted its first screen. */
+  afterFirstPaint?: (work: () => void) => void;
 }
 
 export function startMainWindow(options: MainWindowStartupOptions): () => void {
   const { router, auth, authService, bus, workspace, notifications } = options;
   const now = options.now ?? Date.now;
+  // Reports and service calls wait for the first screen: none of them changes what it shows.
+  const afterFirstPaint = (work: () => void) =>
+    (options.afterFirstPaint ?? afterNextPaint)(() => {
+      if (!stopped) work();
+    });
   const label = currentWindowLabel();
   const stops: Array<() => void> = [];
   const scope = effectScope();
@@ -95,21 +103,25 @@ export function startMainWindow(options: MainWindowStartupOptions): () => void {
   pageLog('app', 'mounted', snapshot.value);
 
   // 2. A run that never recorded its close has crashed.
-  if (markSessionStarted(label)) {
-    reportClientCrash(analyticsContext(), {
-      severity: 'fatal',
-      errorCode: 'UNCLEAN_SHUTDOWN',
-      errorMessage: 'Previous desktop session did not close cleanly',
-    });
-  }
+  const crashed = markSessionStarted(label);
   addListener('pagehide', markClosed);
 
-  // 3. Start-up reports.
-  reportAppOpen(analyticsContext(), { launchSource: 'manual', isLoggedIn: auth.isAuthenticated });
-  const registeredAt = auth.user?.created_at;
-  reportUserActive(analyticsContext(), {
-    activeSource: 'app_open',
-    registeredAt: typeof registeredAt === 'string' || typeof registeredAt === 'number' ? registeredAt : '',
+  // 3. Start-up reports (with the crash report), once the first screen is up.
+  const signedInAtStart = auth.isAuthenticated;
+  afterFirstPaint(() => {
+    if (crashed) {
+      reportClientCrash(analyticsContext(), {
+        severity: 'fatal',
+        errorCode: 'UNCLEAN_SHUTDOWN',
+        errorMessage: 'Previous desktop session did not close cleanly',
+      });
+    }
+    reportAppOpen(analyticsContext(), { launchSource: 'manual', isLoggedIn: signedInAtStart });
+    const registeredAt = auth.user?.created_at;
+    reportUserActive(analyticsContext(), {
+      activeSource: 'app_open',
+      registeredAt: typeof registeredAt === 'string' || typeof registeredAt === 'number' ? registeredAt : '',
+    });
   });
 
   // 4. Uncaught errors go to analytics.
@@ -169,11 +181,13 @@ export function startMainWindow(options: MainWindowStartupOptions): () => void {
           (error: unknown) => pageLog('notification', 'notification-bridge:error', { error: errorText(error) }),
         )
       : Promise.resolve();
-  void bridge.then(() => {
-    if (stopped) return;
-    void checkSession();
-    workspace?.syncCachedTodosToNative();
-  });
+  afterFirstPaint(() =>
+    void bridge.then(() => {
+      if (stopped) return;
+      void checkSession();
+      workspace?.syncCachedTodosToNative();
+    }),
+  );
 
   async function checkSession(): Promise<void> {
     if (!auth.token) return;
