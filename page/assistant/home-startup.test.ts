@@ -38,13 +38,15 @@ describe('the home page start-up', () => {
     const { deps, calls, frames, handlers, runFrames } = harness();
     const stop = startHomePage(deps);
     await vi.waitFor(() => expect(handlers.size).toBe(2));
-    expect(calls).toEqual(['page-view', 'cache-sync', 'board', 'friends', 'register:Ctrl+Alt+Space']);
+    expect(calls).toEqual(['cache-sync', 'register:Ctrl+Alt+Space']);
     expect(frames).toHaveLength(1);
     frames.shift()!();
     expect(calls).not.toContain('open-today');
+    // No service call before the window has painted.
+    expect(calls).not.toContain('page-view');
     runFrames();
     await Promise.resolve();
-    expect(calls).toContain('open-today');
+    expect(calls).toEqual(expect.arrayContaining(['page-view', 'board', 'friends', 'open-today']));
     handlers.get('global-shortcut://pressed')!();
     handlers.get('quorvel:open-settings')!();
     expect(calls.slice(-2)).toEqual(['shortcut', 'settings']);

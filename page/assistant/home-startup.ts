@@ -54,10 +54,7 @@ export function startHomePage(deps: HomeStartupDeps): () => void {
   const stops: Array<() => void> = [];
   const settings = deps.settings();
 
-  deps.reportPageView();
   deps.startTodoCacheSync();
-  deps.loadBoard();
-  deps.loadFriends();
 
   const keep = (promise: Promise<() => void>, what: string) =>
     promise.then(
@@ -77,11 +74,15 @@ export function startHomePage(deps: HomeStartupDeps): () => void {
 
   void keep(deps.listen(OPEN_SETTINGS_EVENT, deps.openSettings), 'open-settings-listen');
 
-  // Two frames: the main window has painted before the today window takes the screen's attention
-  // and before feedback kept while offline goes out again.
+  // Two frames: the main window has painted before the service is asked for anything (the page
+  // view report, the board, the friends, feedback kept while offline) and before the today window
+  // takes the screen's attention.
   deps.afterFrame(() =>
     deps.afterFrame(() => {
       if (stopped) return;
+      deps.reportPageView();
+      deps.loadBoard();
+      deps.loadFriends();
       deps.resendPendingFeedback();
       if (!settings.floatingCards) return;
       deps.openTodayWindow().catch((error: unknown) => deps.log('today-window:error', { error: error instanceof Error ? error.message : String(error) }));
