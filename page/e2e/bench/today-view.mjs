@@ -1,8 +1,9 @@
 // The today window's view in Chromium against the reference service, printed, never asserted:
 // - from the view's code in hand (it mounts then) to the first painted timeline, with 5,000
 //   records in the cache, and the whole start from the page's script;
-// - a 5,000-record cache changed by another window (another page of the same origin): from that
-//   window's write until the change is drawn here.
+// - without the shell, a 5,000-record cache changed by another page of the same origin: from its
+//   write until the change is drawn here (the app's own path, through the shell, is measured on
+//   the executable by today-view-app.mjs).
 // Usage: node page/e2e/bench/today-view.mjs [runs]
 import { startBrowserSite } from '../harness/browser-site.mjs';
 
@@ -115,10 +116,13 @@ try {
     deliveries.push(arrived - written);
     redraws.push(drawn - arrived);
   }
-  figure('5,000-record cache changed by another window: from its write to the change drawn here', changes);
-  // The engine's own share: a storage change of a text this size takes Chromium hundreds of
-  // milliseconds to hand to another page, whatever the page does with it. In the app the writing
-  // window also announces the change itself through the shell, which arrives without that wait.
+  // Without the shell the storage change is the only news of the write. A change of a text this
+  // size takes the engine hundreds of milliseconds to hand to another page, whatever the page does
+  // (in a page sharing the writer's renderer process too; a message sent beside it arrives sooner,
+  // but a read then still finds the old value in another process). In the app the writing window
+  // announces the change through the shell with the changed record, and the today window draws
+  // it without that wait: today-view-app.mjs measures that on the executable.
+  figure('without the shell, a 5,000-record cache changed by another page: from its write to the change drawn here', changes);
   figure('  of which the engine hands the storage change over', deliveries);
   figure('  of which this view re-reads the cache and redraws', redraws);
 } finally {
