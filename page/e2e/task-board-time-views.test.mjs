@@ -2,7 +2,7 @@
 // meets them: a meeting today 15:00-16:00, a three-day trip and five tasks on one day. The month
 // shows the trip's pieces and "+2", the week puts the meeting on its 15:00 row and the trip in
 // "跨天", the gantt's bars sit on their dates and open the task, and a board filter narrows the
-// calendar.
+// calendar. A weekly task shows on each of its weeks in the month.
 import assert from 'node:assert/strict';
 import { after, before, describe, test } from 'node:test';
 import { waitFor } from './harness/app.mjs';
@@ -44,6 +44,10 @@ describe('the calendar and gantt of the task board in the browser', { timeout: 2
     const make = (name, start, due, extra = {}) => service.call('POST', '/todos', { token, body: { name, start_at: start, due_at: due, ...extra } });
     const meeting = await make('评审会', localSeconds(today, 15), localSeconds(today, 16));
     const trip = await make('出差上海', localSeconds(today, 10), localSeconds(plusDays(today, 2), 18));
+    const weekday = today.getDay() === 0 ? 7 : today.getDay();
+    const weekly = await make('周报', localSeconds(today, 11), localSeconds(today, 12), {
+      repeat_rule: { repeat_type: 'weekly', repeat_rule: { interval: 1, weekdays: [weekday], ends: { type: 'never' } } },
+    });
     const busy = [];
     for (let index = 0; index < 5; index += 1) {
       busy.push(await make(`准备材料 ${index + 1}`, localSeconds(busyDay, 9 + index), localSeconds(busyDay, 9 + index, 30), { priority: index === 0 ? 'high' : 'low' }));
@@ -60,6 +64,17 @@ describe('the calendar and gantt of the task board in the browser', { timeout: 2
       entries.map((entry) => `${entry.closest('[data-calendar-day]').getAttribute('data-calendar-day')}:${entry.getAttribute('data-piece')}`),
     );
     assert.deepEqual(piecesOfTrip, [`${cellKey(today)}:start`, `${cellKey(plusDays(today, 1))}:middle`, `${cellKey(plusDays(today, 2))}:end`]);
+    // Within a week the trip keeps one row: its pieces sit at the same height in their days.
+    const tripRows = await page.$$eval(`[data-calendar-task-id="${trip.id}"]`, (entries) =>
+      entries.map((entry) => ({ week: Math.floor([...entry.closest('[data-calendar-day]').parentElement.children].indexOf(entry.closest('[data-calendar-day]')) / 7), top: entry.offsetTop })),
+    );
+    for (const piece of tripRows) assert.equal(piece.top, tripRows.find((other) => other.week === piece.week).top);
+    // The weekly task on today and on the same weekday of every later week in the grid.
+    const gridDays = await page.$$eval('[data-calendar-day]', (cells) => cells.map((cell) => cell.getAttribute('data-calendar-day')));
+    const weeklyDays = [0, 7, 14, 21, 28, 35].map((days) => cellKey(plusDays(today, days))).filter((key) => gridDays.includes(key));
+    await waitFor(async () => (await page.locator(`[data-calendar-task-id="${weekly.id}"]`).count()) === weeklyDays.length, { what: 'the weekly task on each of its weeks' });
+    const weeklyShown = await page.$$eval(`[data-calendar-task-id="${weekly.id}"]`, (entries) => entries.map((entry) => entry.closest('[data-calendar-day]').getAttribute('data-calendar-day')));
+    assert.deepEqual(weeklyShown, weeklyDays);
     const busyCell = `[data-calendar-day="${cellKey(busyDay)}"]`;
     assert.equal(await page.locator(`${busyCell} .month-entry`).count(), 3);
     assert.equal((await page.textContent(`${busyCell} [data-calendar-more]`)).trim(), '+2');
@@ -123,7 +138,7 @@ describe('the calendar and gantt of the task board in the browser', { timeout: 2
     await page.click('[data-action="open-task-board"]');
     await page.click('[data-tab="calendar"]');
     const shownIds = () => page.$$eval('[data-calendar-task-id]', (entries) => [...new Set(entries.map((entry) => entry.getAttribute('data-calendar-task-id')))]);
-    await waitFor(async () => (await shownIds()).length === 5, { what: "the month's shown entries" });
+    await waitFor(async () => (await shownIds()).length === 6, { what: "the month's shown entries" });
     await page.click('[data-status-card="已完成"]');
     await waitFor(async () => JSON.stringify(await shownIds()) === JSON.stringify([meeting.id]), { what: 'only the completed meeting' });
 
