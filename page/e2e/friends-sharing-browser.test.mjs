@@ -10,6 +10,8 @@ import { startBrowserSite } from './harness/browser-site.mjs';
 
 const OWNER_PHONE = '13912340231';
 const GUEST_PHONE = '13912340232';
+const RECIPIENT_PHONE = '13912340233';
+const REQUESTER_PHONE = '13912340234';
 
 describe('friends and sharing in the browser', { timeout: 300000 }, () => {
   let running;
@@ -138,5 +140,39 @@ describe('friends and sharing in the browser', { timeout: 300000 }, () => {
     );
     assert.equal(notices.length, 1);
     assert.equal(notices[0].payload.todo_id, review.id);
+  });
+
+  test('a friend request reaches the open page of its recipient, and its withdrawal too, without a reload', async () => {
+    const recipient = await service.signIn(RECIPIENT_PHONE);
+    const requester = await service.signIn(REQUESTER_PHONE);
+    await service.call('PATCH', '/me', { token: requester.token, body: { nickname: '王小明' } });
+    // Signed in as the recipient from a clean storage: the owner's pages and saved account go first.
+    for (const open of running.browser.context.pages()) await open.close();
+    const page = await running.browser.context.newPage();
+    await page.goto(`${site.origin}/index.html#/`);
+    await page.evaluate((token) => {
+      localStorage.clear();
+      localStorage.setItem('quorvel-tandel.auth.token', token);
+    }, recipient.token);
+    // The service greets every new socket; requests sent after that greeting reach this page.
+    const greeted = new Promise((resolve) => {
+      page.on('websocket', (socket) => socket.on('framereceived', (frame) => String(frame.payload).includes(recipient.user.id) && resolve()));
+    });
+    await page.reload();
+    await page.waitForSelector('[data-action="open-friends"]', { timeout: 30000 });
+    await greeted;
+    assert.equal(await page.$('[data-friend-badge]'), null);
+
+    const sent = await service.call('POST', '/friend-requests', { token: requester.token, body: { phone: RECIPIENT_PHONE, message: '一起做项目' } });
+    await page.waitForSelector('[data-friend-badge]', { timeout: 10000 });
+    assert.equal((await page.textContent('[data-friend-badge]')).trim(), '1');
+    await page.click('[data-action="open-friends"]');
+    await page.click('[data-action="toggle-requests"]');
+    await page.waitForSelector('[data-view="friend-requests"]', { timeout: 10000 });
+    assert.match(await page.textContent('[data-view="friend-requests"]'), /王小明[\s\S]*一起做项目/);
+
+    await service.call('POST', `/friend-requests/${sent.id}/cancel`, { token: requester.token });
+    await waitFor(async () => (await page.$('[data-friend-badge]')) === null, { what: 'the badge gone with the withdrawn request' });
+    await page.close();
   });
 });
