@@ -131,7 +131,8 @@ export async function openChromiumAppWindows(origin) {
       await exited;
       clearTimeout(timer);
     }
-    await rm(profile, { recursive: true, force: true });
+    // Chromium's helpers may still be writing into the profile for a moment after it exits.
+    await rm(profile, { recursive: true, force: true, maxRetries: 10, retryDelay: 200 });
   };
   try {
     await waitFor(async () => (await fetch(`http://127.0.0.1:${port}/json/version`)).ok, { what: 'Chromium DevTools' });
