@@ -149,8 +149,11 @@ describe('the chat workspace in the browser', { timeout: 240000 }, () => {
         }),
       { what: 'the stored task in the saved workspace' },
     );
-    await page.evaluate(
+    // Written as the reloaded page starts: the running page would save its own state over them.
+    await page.addInitScript(
       ({ key, reply }) => {
+        if (sessionStorage.getItem('e2e.cards') !== null) return;
+        sessionStorage.setItem('e2e.cards', 'seeded');
         const saved = JSON.parse(localStorage.getItem(key));
         const task = saved.tasks.find((item) => item.title === '整理客户名单');
         const draft = (fields) => ({ ...task, selected: false, expanded: false, applied: false, originalTask: null, remoteTaskId: null, pendingAction: 'create', ...fields });
