@@ -24,6 +24,18 @@ describe('afterNextPaint', () => {
     expect(work).toHaveBeenCalledTimes(1);
   });
 
+  it('runs nothing once cancelled', () => {
+    vi.useFakeTimers();
+    const frames: FrameRequestCallback[] = [];
+    vi.stubGlobal('requestAnimationFrame', (callback: FrameRequestCallback) => frames.push(callback));
+    const work = vi.fn();
+    const cancel = afterNextPaint(work, 1000);
+    cancel();
+    frames.shift()!(0);
+    vi.advanceTimersByTime(5000);
+    expect(work).not.toHaveBeenCalled();
+  });
+
   it('runs the work once after the limit when no frame comes (a hidden window)', () => {
     vi.useFakeTimers();
     const frames: FrameRequestCallback[] = [];

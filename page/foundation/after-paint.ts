@@ -4,8 +4,11 @@
 
 export const AFTER_PAINT_LIMIT_MS = 1000;
 
-/** Runs `work` once, after the next painted frame or after `limitMs`, whichever comes first. */
-export function afterNextPaint(work: () => void, limitMs = AFTER_PAINT_LIMIT_MS): void {
+/**
+ * Runs `work` once, after the next painted frame or after `limitMs`, whichever comes first.
+ * Answers a function that cancels it (for work that belongs to a view that may go away first).
+ */
+export function afterNextPaint(work: () => void, limitMs = AFTER_PAINT_LIMIT_MS): () => void {
   let done = false;
   const run = () => {
     if (done) return;
@@ -15,4 +18,8 @@ export function afterNextPaint(work: () => void, limitMs = AFTER_PAINT_LIMIT_MS)
   };
   const limit = setTimeout(run, limitMs);
   if (typeof requestAnimationFrame === 'function') requestAnimationFrame(() => setTimeout(run, 0));
+  return () => {
+    done = true;
+    clearTimeout(limit);
+  };
 }
