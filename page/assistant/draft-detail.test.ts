@@ -50,6 +50,13 @@ describe('the detail editor of a draft card', () => {
     await settle();
     expect(groupChoices(host)).toEqual(['今日任务', '客户跟进', '内容创作', '个人事务']);
 
+    await host.get('.detail-select__button[aria-label="任务分组"]').trigger('click');
+    await host.get('[data-field="repeat"]').trigger('click');
+    await settle();
+    await host.get('[data-repeat="daily"]').trigger('click');
+    await settle();
+    expect(toast.toasts.at(-1)).toMatchObject({ type: 'success', message: '详情循环已改为每天' });
+
     await host.get('[data-field="title"]').setValue('   ');
     await host.get('[data-action="save-detail"]').trigger('click');
     await settle();

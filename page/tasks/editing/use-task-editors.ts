@@ -412,7 +412,9 @@ export function useTaskEditors(input: EditorsInput) {
     } else {
       await operations.setTaskRepeat(picker.taskId, type);
     }
-    toasts.success(`循环创建已改为${repeatLabel(type)}`);
+    // The detail editor of a draft card speaks of its own form.
+    const draftForm = picker.taskId === null && detail.value?.draft === true;
+    toasts.success(`${draftForm ? '详情循环已改为' : '循环创建已改为'}${repeatLabel(type)}`);
   }
 
   async function saveCustomRepeat(rule: RepeatRule): Promise<void> {
