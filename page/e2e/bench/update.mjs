@@ -98,6 +98,8 @@ async function main() {
       return { seconds, events, longest: Math.max(0, ...tasks), over50: tasks.filter((duration) => duration > 50).length };
     }, VERSION);
     console.log(`[bench] update: ${megabytes} MB package downloaded and verified from loopback in ${download.seconds.toFixed(2)} s (target < 3 s); ${download.events} progress events`);
+    const phases = /download and check (\d+) ms, unpack (\d+) ms/.exec(await app.logText());
+    if (phases) console.log(`[bench] update: of which download and signature check ${phases[1]} ms, unpacking ${phases[2]} ms`);
     console.log(`[bench] update: page tasks during the download: longest ${download.longest.toFixed(0)} ms, ${download.over50} over 50 ms (target none)`);
 
     const before = await fetch(`http://127.0.0.1:${app.port}/json/version`).then((response) => response.json());

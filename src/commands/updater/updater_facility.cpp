@@ -1,6 +1,7 @@
 #include "commands/updater/updater_facility.h"
 
 #include <algorithm>
+#include <chrono>
 #include <filesystem>
 #include <functional>
 #include <memory>
@@ -183,15 +184,24 @@ void register_facility_commands(CommandDispatcher& dispatcher, UpdaterSettings s
   dispatcher.add<std::string>(
       "updater:download", CommandKind::Async, version_argument,
       [settings, slot](const CommandContext& context, std::string version) -> Result<Json> {
+        const auto started = std::chrono::steady_clock::now();
         auto package = download_verified(context, settings, version);
         if (!package) return package.take_error();
         auto root = install_root(context);
         if (!root) return root.take_error();
+        const auto downloaded = std::chrono::steady_clock::now();
         // Unpacked now, so the restart the user asks for later only has to switch versions.
         auto staging = prepare_update_package(root.value(), version, package.value());
         if (!staging) return staging.take_error();
         slot->keep(version, staging.value());
-        logging::info(logging::kUpdaterTarget, "[auto-update] downloaded and verified version " + version);
+        const auto milliseconds = [](auto duration) {
+          return std::to_string(std::chrono::duration_cast<std::chrono::milliseconds>(duration).count());
+        };
+        logging::info(logging::kUpdaterTarget,
+                      "[auto-update] downloaded and verified version " + version + " (" +
+                          std::to_string(package.value().size()) + " bytes; download and check " +
+                          milliseconds(downloaded - started) + " ms, unpack " +
+                          milliseconds(std::chrono::steady_clock::now() - downloaded) + " ms)");
         return Json(nullptr);
       });
   dispatcher.require_grant("updater:download", config::Facility::Updater);
