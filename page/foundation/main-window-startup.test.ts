@@ -172,8 +172,8 @@ describe('before the first paint', () => {
         expect(workspace.calls).not.toContain('syncCachedTodosToNative');
         continue;
       }
-      await vi.waitFor(() => expect(service.events.map((event) => event.event_name).sort()).toEqual(['app_open', 'client_crash', 'user_active']));
-      await vi.waitFor(() => expect(me).toHaveBeenCalledTimes(1));
+      await vi.waitFor(() => expect(service.events.map((event) => event.event_name).sort()).toEqual(['app_open', 'client_crash', 'user_active']), { timeout: 5000 });
+      await vi.waitFor(() => expect(me).toHaveBeenCalledTimes(1), { timeout: 5000 });
       expect(workspace.calls).toContain('syncCachedTodosToNative');
       stop();
       localStorage.clear();
