@@ -138,6 +138,17 @@ describe('background download', () => {
     expect(state.restartPrompt).toMatchObject({ reason: 'startup', version: '0.3.2' });
   });
 
+  it('empties the pending slot when the native announcement arrives while listening', async () => {
+    const take = vi.fn(async () => null);
+    const { flow, state, announce } = setup({ takePendingAutoUpdate: take }, [fakeUpdate('0.3.2', { immediate: true })]);
+    await flow.start();
+    expect(take).toHaveBeenCalledTimes(1);
+    announce('0.3.2');
+    await settle();
+    expect(take).toHaveBeenCalledTimes(2);
+    expect(state.restartPrompt?.version).toBe('0.3.2');
+  });
+
   it('only logs a failed download, and prompts nothing', async () => {
     const update = fakeUpdate('0.3.2', { immediate: true });
     update.download = vi.fn(async () => Promise.reject(new Error('signature verification failed')));

@@ -91,7 +91,7 @@ export class UpdateFlow {
   async start(): Promise<void> {
     this.deps.events.addEventListener(MANUAL_UPDATE_AVAILABLE_EVENT, this.onManualEvent);
     try {
-      const stop = await this.deps.listenNative(UPDATE_AVAILABLE_EVENT, (payload) => void this.downloadInBackground(payload));
+      const stop = await this.deps.listenNative(UPDATE_AVAILABLE_EVENT, (payload) => this.onNativeAnnouncement(payload));
       if (this.stopped) stop();
       else this.stopNative = stop;
     } catch (error) {
@@ -118,6 +118,15 @@ export class UpdateFlow {
     downloaded?.close().catch((error: unknown) => {
       this.deps.logError('[auto-update] close downloaded update on unmount failed', error);
     });
+  }
+
+  /** The native check also keeps what it announces in the pending slot for a page that was not yet
+   * listening; an announcement that reached us empties it, so a reload does not take it again. */
+  private onNativeAnnouncement(payload: unknown): void {
+    this.deps.takePendingAutoUpdate().catch((error: unknown) => {
+      this.deps.logError('[auto-update] pending update unavailable', error);
+    });
+    void this.downloadInBackground(payload);
   }
 
   announceManual(detail: unknown): void {
