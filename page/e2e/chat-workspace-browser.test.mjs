@@ -157,6 +157,7 @@ describe('the chat workspace in the browser', { timeout: 240000 }, () => {
         const saved = JSON.parse(localStorage.getItem(key));
         const task = saved.tasks.find((item) => item.title === '整理客户名单');
         const draft = (fields) => ({ ...task, selected: false, expanded: false, applied: false, originalTask: null, remoteTaskId: null, pendingAction: 'create', ...fields });
+        saved.drawerCollapsed = false;
         saved.pendingTasks = [
           draft({
             id: 'pending_review01',
