@@ -3,7 +3,7 @@
 import assert from 'node:assert/strict';
 import { readFile } from 'node:fs/promises';
 import { after, describe, test } from 'node:test';
-import { createProfile, launchApp, removeProfile, waitFor } from './harness/app.mjs';
+import { createProfile, launchApp, openTodayAndReminderWindows, removeProfile, waitFor } from './harness/app.mjs';
 import { processTree } from './bench/process-memory.mjs';
 import { SAMPLE_REMINDER } from './bench/chromium-app-windows.mjs';
 
@@ -13,14 +13,7 @@ const LABELS = ['main', 'today-floating', 'task-reminder'];
 async function launchWithThreeWindows(profile) {
   const app = await launchApp({ profile });
   const main = await app.page('main');
-  await main.evaluate(
-    (reminder) =>
-      Promise.all([
-        window.__QUORVEL__.invoke('open_today_window', { view: 'today' }),
-        window.__QUORVEL__.invoke('open_reminder_window', { reminders: [reminder] }),
-      ]),
-    SAMPLE_REMINDER,
-  );
+  await openTodayAndReminderWindows(main, SAMPLE_REMINDER);
   const pages = {};
   for (const label of LABELS) {
     pages[label] = await app.page(label);

@@ -7,7 +7,7 @@
 import { existsSync } from 'node:fs';
 import path from 'node:path';
 import { fileURLToPath } from 'node:url';
-import { executable, launchApp, removeProfile, waitFor } from '../harness/app.mjs';
+import { executable, launchApp, openTodayAndReminderWindows, removeProfile, waitFor } from '../harness/app.mjs';
 import { openChromiumAppWindows, SAMPLE_REMINDER, serveWindows, WINDOWS } from './chromium-app-windows.mjs';
 import { median, settle, treePss } from './process-memory.mjs';
 
@@ -74,14 +74,7 @@ async function appWindowsPss() {
   try {
     const main = await app.page('main');
     await waitFor(() => main.evaluate(() => document.querySelector('#app')?.childElementCount > 0), { what: 'main' });
-    await main.evaluate(
-      (reminder) =>
-        Promise.all([
-          window.__QUORVEL__.invoke('open_today_window', { view: 'today' }),
-          window.__QUORVEL__.invoke('open_reminder_window', { reminders: [reminder] }),
-        ]),
-      SAMPLE_REMINDER,
-    );
+    await openTodayAndReminderWindows(main, SAMPLE_REMINDER);
     for (const { label } of WINDOWS.slice(1)) {
       const page = await app.page(label);
       await waitFor(() => page.evaluate(() => document.querySelector('#app')?.childElementCount > 0), { what: label });

@@ -154,6 +154,18 @@ export async function launchApp({ profile, env = {}, args = [], program = execut
 }
 
 // Runs the executable once more in `profile` with `args`, without a debugging port, as a second launch.
+/** Opens the today and reminder windows beside the main window through the app's own commands. */
+export function openTodayAndReminderWindows(main, reminder) {
+  return main.evaluate(
+    (sample) =>
+      Promise.all([
+        window.__QUORVEL__.invoke('open_today_window', { view: 'today' }),
+        window.__QUORVEL__.invoke('open_reminder_window', { reminders: [sample] }),
+      ]),
+    reminder,
+  );
+}
+
 export async function launchAgain(profile, environment, args = []) {
   const { QTWEBENGINE_REMOTE_DEBUGGING: _ignored, ...rest } = environment;
   const child = spawn(executable, args, { env: rest, stdio: ['ignore', 'pipe', 'pipe'] });
