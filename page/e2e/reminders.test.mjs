@@ -41,6 +41,9 @@ describe('native reminders', { timeout: 180000 }, () => {
     profiles.push(app.profile);
     const main = await app.page('main');
     await collectBatches(main);
+    // The page sends its own list once its first screen is up, within a second even while the
+    // window is hidden; that list (empty, signed out) would replace one sent before it.
+    await new Promise((resolve) => setTimeout(resolve, 1500));
 
     const startAt = Math.floor(Date.now() / 1000) + 2;
     await main.evaluate((todos) => window.__QUORVEL__.invoke('sync_task_reminders', { todos }), [todo('e2e-1', startAt)]);
@@ -109,6 +112,8 @@ describe('native reminders', { timeout: 180000 }, () => {
   });
 
   test('an occurrence that fell due ten minutes before start-up is shown right after start-up', async () => {
+    // An app left running by a failed test before this one would keep the run from ending.
+    await app?.stop();
     const profile = await createProfile();
     profiles.push(profile);
     const startAt = Math.floor(Date.now() / 1000) - 600;
