@@ -1,22 +1,13 @@
 // The app's three pages (main, today, reminder) in Debian's Chromium in app mode, each in a window
 // of its own in one browser, as the comparison for the app's memory with its three windows open.
 import { spawn } from 'node:child_process';
-import { mkdtemp, readFile, rm, stat } from 'node:fs/promises';
-import { createServer } from 'node:http';
+import { mkdtemp, rm } from 'node:fs/promises';
 import { tmpdir } from 'node:os';
 import path from 'node:path';
 import { chromium } from 'playwright-core';
-import { chromiumExecutable } from '../harness/browser.mjs';
+import { chromiumExecutable, CONTENT_TYPES, serveStatic } from '../harness/browser.mjs';
 import { ensureDisplay } from '../harness/display.mjs';
 import { freePort, waitFor } from '../harness/app.mjs';
-
-const CONTENT_TYPES = {
-  '.html': 'text/html; charset=utf-8',
-  '.js': 'text/javascript; charset=utf-8',
-  '.css': 'text/css; charset=utf-8',
-  '.svg': 'image/svg+xml',
-  '.png': 'image/png',
-};
 
 /** The three windows: label, window size, and the globals the app's native side would set. */
 export const WINDOWS = [
@@ -61,39 +52,20 @@ function windowRoleScript(label) {
 }
 
 /** Serves the built page; `index.html?window=<label>` carries that window's stand-in script. */
-export async function serveWindows(folder) {
-  const server = createServer(async (request, response) => {
-    const url = new URL(request.url, 'http://localhost');
-    const pathname = decodeURIComponent(url.pathname);
-    if (pathname === '/window-role.js') {
+export function serveWindows(folder) {
+  return serveStatic(folder, {
+    answer(url, response) {
+      if (url.pathname !== '/window-role.js') return false;
       const label = url.searchParams.get('label') ?? 'main';
       response.writeHead(200, { 'Content-Type': CONTENT_TYPES['.js'] }).end(windowRoleScript(label));
-      return;
-    }
-    const file = path.join(folder, pathname === '/' ? 'index.html' : pathname);
-    if (!file.startsWith(folder)) {
-      response.writeHead(403).end();
-      return;
-    }
-    const info = await stat(file).catch(() => undefined);
-    if (!info?.isFile()) {
-      response.writeHead(404).end();
-      return;
-    }
-    let body = await readFile(file);
-    const label = url.searchParams.get('window');
-    if (path.basename(file) === 'index.html' && label && label !== 'main') {
-      const role = `<script src="/window-role.js?label=${encodeURIComponent(label)}"></script>`;
-      body = Buffer.from(body.toString('utf8').replace('<script', `${role}\n<script`));
-    }
-    response.writeHead(200, { 'Content-Type': CONTENT_TYPES[path.extname(file)] ?? 'application/octet-stream' });
-    response.end(body);
+      return true;
+    },
+    rewriteIndex(html, url) {
+      const label = url.searchParams.get('window');
+      if (!label || label === 'main') return html;
+      return html.replace('<script', `<script src="/window-role.js?label=${encodeURIComponent(label)}"></script>\n<script`);
+    },
   });
-  await new Promise((resolve) => server.listen(0, '127.0.0.1', resolve));
-  return {
-    origin: `http://127.0.0.1:${server.address().port}`,
-    close: () => new Promise((resolve) => server.close(resolve)),
-  };
 }
 
 /**

@@ -2,7 +2,7 @@
 // Chromium, headless, with a fresh profile.
 import { spawnSync } from 'node:child_process';
 import { createReadStream } from 'node:fs';
-import { mkdtemp, rm, stat } from 'node:fs/promises';
+import { mkdtemp, readFile, rm, stat } from 'node:fs/promises';
 import { createServer } from 'node:http';
 import { tmpdir } from 'node:os';
 import path from 'node:path';
@@ -12,7 +12,7 @@ import { chromium } from 'playwright-core';
 const pageFolder = path.resolve(path.dirname(fileURLToPath(import.meta.url)), '../..');
 export const chromiumExecutable = process.env.QUORVEL_CHROMIUM ?? '/usr/bin/chromium';
 
-const CONTENT_TYPES = {
+export const CONTENT_TYPES = {
   '.html': 'text/html; charset=utf-8',
   '.js': 'text/javascript; charset=utf-8',
   '.css': 'text/css; charset=utf-8',
@@ -37,10 +37,15 @@ export async function buildPage(service) {
   return outDir;
 }
 
-/** Serves `folder` on a free loopback port; answers {origin, close}. */
-export async function serveStatic(folder) {
+/**
+ * Serves `folder` on a free loopback port; answers {origin, close}. `answer(url, response)` may take
+ * a request first (true when it did); `rewriteIndex(html, url)` may change index.html on its way out.
+ */
+export async function serveStatic(folder, { answer, rewriteIndex } = {}) {
   const server = createServer(async (request, response) => {
-    const pathname = decodeURIComponent(new URL(request.url, 'http://localhost').pathname);
+    const url = new URL(request.url, 'http://localhost');
+    if (answer?.(url, response)) return;
+    const pathname = decodeURIComponent(url.pathname);
     const file = path.join(folder, pathname === '/' ? 'index.html' : pathname);
     if (!file.startsWith(folder)) {
       response.writeHead(403).end();
@@ -52,6 +57,10 @@ export async function serveStatic(folder) {
       return;
     }
     response.writeHead(200, { 'Content-Type': CONTENT_TYPES[path.extname(file)] ?? 'application/octet-stream' });
+    if (rewriteIndex && path.basename(file) === 'index.html') {
+      response.end(rewriteIndex(await readFile(file, 'utf8'), url));
+      return;
+    }
     createReadStream(file).pipe(response);
   });
   await new Promise((resolve) => server.listen(0, '127.0.0.1', resolve));
