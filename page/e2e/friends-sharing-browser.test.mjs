@@ -149,18 +149,24 @@ describe('friends and sharing in the browser', { timeout: 300000 }, () => {
     // Signed in as the recipient from a clean storage: the owner's pages and saved account go first.
     for (const open of running.browser.context.pages()) await open.close();
     const page = await running.browser.context.newPage();
-    await page.goto(`${site.origin}/index.html#/`);
+    // The storage is written from an empty page of the same origin: the app, had it been open, could
+    // still save the owner's session from a request in flight after the recipient's token was set.
+    await page.route(`${site.origin}/storage-setup.html`, (route) => route.fulfill({ contentType: 'text/html', body: '<!doctype html>' }));
+    await page.goto(`${site.origin}/storage-setup.html`);
     await page.evaluate((token) => {
       localStorage.clear();
       localStorage.setItem('quorvel-tandel.auth.token', token);
     }, recipient.token);
     // The service greets every new socket; requests sent after that greeting reach this page.
-    const greeted = new Promise((resolve) => {
-      page.on('websocket', (socket) => socket.on('framereceived', (frame) => String(frame.payload).includes(recipient.user.id) && resolve()));
-    });
-    await page.reload();
+    let greeted = false;
+    page.on('websocket', (socket) =>
+      socket.on('framereceived', (frame) => {
+        if (String(frame.payload).includes(recipient.user.id)) greeted = true;
+      }),
+    );
+    await page.goto(`${site.origin}/index.html#/`);
     await page.waitForSelector('[data-action="open-friends"]', { timeout: 30000 });
-    await greeted;
+    await waitFor(async () => greeted, { what: "the socket's greeting for the recipient" });
     assert.equal(await page.$('[data-friend-badge]'), null);
 
     const sent = await service.call('POST', '/friend-requests', { token: requester.token, body: { phone: RECIPIENT_PHONE, message: '一起做项目' } });
