@@ -21,6 +21,11 @@ constexpr const char* kBootstrap = R"JS(
   const pending = new Map();
   const listeners = new Map();
   let nextCallId = 1;
+  // Once connected, events go out at once instead of a turn later: a window announcing a change
+  // reaches the others before its own listeners start their work. Events emitted before that
+  // still wait their turn, and the ones after wait behind them, so the order is kept.
+  let connected = null;
+  let waitingEmits = 0;
   const nativeBridge = new Promise((resolve) => {
     const connect = () => {
       if (typeof qt === 'undefined' || !qt.webChannelTransport) { setTimeout(connect, 5); return; }
@@ -41,6 +46,7 @@ constexpr const char* kBootstrap = R"JS(
             try { handler({ event, payload }); } catch (error) { console.error(error); }
           }
         });
+        connected = native;
         resolve(native);
       });
     };
@@ -63,8 +69,15 @@ constexpr const char* kBootstrap = R"JS(
       return Promise.resolve(() => { listeners.get(name)?.delete(entry); });
     },
     emit(event, payload) {
+      const send = (native) => native.emitEvent(token, String(event), JSON.stringify(payload === undefined ? null : payload));
+      if (connected && waitingEmits === 0) {
+        try { send(connected); } catch (error) { return Promise.reject(error); }
+        return Promise.resolve();
+      }
+      waitingEmits += 1;
       return nativeBridge.then((native) => {
-        native.emitEvent(token, String(event), JSON.stringify(payload === undefined ? null : payload));
+        waitingEmits -= 1;
+        send(native);
       });
     },
   });
