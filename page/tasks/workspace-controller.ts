@@ -1,5 +1,6 @@
 // Keeps the main window's workspace store in step with the to-do cache and the service, and
 // hands the native reminder scheduler its list.
+import { toRaw } from 'vue';
 import type { WorkspaceCollaborator } from '../foundation/main-window-startup';
 import { errorText } from '../foundation/native-bridge';
 import { pageLog } from '../foundation/page-log';
@@ -8,6 +9,7 @@ import { LEGACY_WORKSPACE_SNAPSHOT_KEY } from '../foundation/storage-keys';
 import { isRepeatingTemplate, syncNativeReminders } from './native-reminder-list';
 import { isTodoCompleted, taskFromService, type ServiceTodo, type TaskGroup, type TaskRecord } from './task-record';
 import { isServiceId, normalizeReminderType } from './task-vocabulary';
+import { sameData } from './same-data';
 import {
   TODO_CACHE_EVENT,
   currentSessionUserId,
@@ -106,6 +108,12 @@ export interface WorkspaceControllerOptions {
   boardApi?: BoardApi;
   boardAnalytics?: BoardAnalytics;
   nowSeconds?: () => number;
+}
+
+/** The task as it is when its reminder type is already a known one, else a copy with it normalised. */
+function withNormalReminderType<T extends TaskRecord>(task: T): T {
+  const reminderType = normalizeReminderType(task.reminderType);
+  return reminderType === task.reminderType ? task : { ...task, reminderType };
 }
 
 export class WorkspaceController implements WorkspaceCollaborator {
@@ -244,14 +252,20 @@ export class WorkspaceController implements WorkspaceCollaborator {
     this.applyTodoCacheSnapshot(records);
   }
 
-  /** Converts the records, keeping the view flags of tasks the board already shows. */
+  /**
+   * Converts the records, keeping the view flags of tasks the board already shows, and the task
+   * itself where nothing changed: one changed record out of thousands then costs the store's
+   * listeners and the views one task, not all of them.
+   */
   private toBoardTasks(records: readonly ServiceTodo[], groups: readonly TaskGroup[]): TaskRecord[] {
-    const previous = new Map(this.store.tasks.map((task) => [boardKey(task), task]));
+    const previous = new Map(toRaw(this.store.tasks).map((task) => [boardKey(task), task]));
     const userId = this.currentUserId();
     return records.map((todo) => {
       const task = taskFromService(todo, groups, userId);
       const existing = previous.get(boardKey(task));
-      return existing ? { ...task, selected: existing.selected, expanded: existing.expanded, applied: existing.applied } : task;
+      if (!existing) return task;
+      const kept = { ...task, selected: existing.selected, expanded: existing.expanded, applied: existing.applied };
+      return sameData(kept, existing) ? existing : kept;
     });
   }
 
@@ -261,14 +275,14 @@ export class WorkspaceController implements WorkspaceCollaborator {
       foldRepeatingTodos(records.filter((todo) => !isOccurrence(todo))),
       this.store.taskGroups,
     );
-    const localOnly = this.store.tasks
+    const localOnly = toRaw(this.store.tasks)
       .filter((task) => !isServiceId(task.id))
-      .map((task) => ({ ...task, reminderType: normalizeReminderType(task.reminderType) }));
+      .map(withNormalReminderType);
     const ids = new Set(converted.map((task) => task.id));
     const keys = new Set(converted.map(boardKey));
-    const drafts = this.store.pendingTasks
+    const drafts = toRaw(this.store.pendingTasks)
       .filter((draft: DraftTask) => !draft.remoteTaskId || ids.has(draft.remoteTaskId) || keys.has(draft.remoteTaskId))
-      .map((draft) => ({ ...draft, reminderType: normalizeReminderType(draft.reminderType) }));
+      .map(withNormalReminderType);
     this.store.$patch((state) => {
       state.tasks = [...converted, ...localOnly];
       state.pendingTasks = drafts;

@@ -1,5 +1,6 @@
 import { createPinia, setActivePinia } from 'pinia';
 import { beforeEach, describe, expect, it, vi } from 'vitest';
+import { toRaw } from 'vue';
 import { AUTH_SESSION_KEY, AUTH_TOKEN_KEY } from '../foundation/storage-keys';
 import { nativeReminderTodos } from './native-reminder-list';
 import type { ServiceTodo } from './task-record';
@@ -215,6 +216,18 @@ describe('cache sync', () => {
       ['pending_abc', false, 'due'],
     ]);
     expect(store.pendingTasks.map((draft) => draft.id)).toEqual(['pending_1', 'pending_3']);
+  });
+  it('keeps the board objects of unchanged records, so a change of one task re-renders one task', () => {
+    const store = useWorkspaceStore();
+    const controller = new WorkspaceController(store, { api: fakeApi([]) });
+    controller.applyTodoCacheSnapshot([todo(A), todo(B, { subtasks: [{ id: 'S1', name: '子任务', sort_order: 0 }] as never })]);
+    store.tasks[1]!.selected = true;
+    const [first, second] = [toRaw(store.tasks[0]!), toRaw(store.tasks[1]!)];
+    controller.applyTodoCacheSnapshot([todo(A, { name: '改名' }), todo(B, { subtasks: [{ id: 'S1', name: '子任务', sort_order: 0 }] as never })]);
+    expect(toRaw(store.tasks[0]!)).not.toBe(first);
+    expect(store.tasks[0]!.title).toBe('改名');
+    expect(toRaw(store.tasks[1]!)).toBe(second);
+    expect(store.tasks[1]!.selected).toBe(true);
   });
 });
 
