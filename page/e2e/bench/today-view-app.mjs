@@ -2,7 +2,9 @@
 // changed by the main window (a task completed or reopened there, through the app's own code),
 // from the main window's write of the cache until the change is drawn in the today window. The
 // app carries the change to the other window the way it always does: the writing window announces
-// it through the shell, and the engine's own storage change follows.
+// it through the shell, and the engine's own storage change follows. The windows share one
+// renderer process, so the main window's own work after its write (its listeners, its saved state,
+// the engine handing the multi-megabyte value back to the storage observers) comes first.
 // Usage: node page/e2e/bench/today-view-app.mjs [runs]
 import { click, invoke, signInThroughView } from '../harness/app-input.mjs';
 import { removeProfile, waitFor } from '../harness/app.mjs';
@@ -86,6 +88,7 @@ try {
   const sent = [];
   const received = [];
   const storage = [];
+  const redraws = [];
   for (let run = 0; run < runs; run += 1) {
     const done = run % 2 === 0;
     await today.evaluate(({ query, done }) => {
@@ -112,6 +115,9 @@ try {
     if (heard !== undefined) received.push(heard - written);
     const arrived = await waitFor(() => today.evaluate(() => window.__storageAt), { timeout: 10000, what: 'the storage change' }).catch(() => undefined);
     if (arrived !== undefined) storage.push(arrived - written);
+    // The today window's own part: from the first word of the change (either way) to the drawing.
+    const heardFirst = Math.min(...[heard, arrived].filter((at) => at !== undefined && at <= drawn));
+    if (Number.isFinite(heardFirst)) redraws.push(drawn - heardFirst);
     // The service, both windows and the cache settle before the next change.
     await new Promise((resolve) => setTimeout(resolve, 1500));
   }
@@ -119,6 +125,7 @@ try {
   figure('  of which the main window announces it through the shell after its write', sent);
   figure('  of which the announcement reaches the today window', received);
   if (storage.length > 0) figure("  for comparison, the engine's storage change of the same write reaching the today window", storage);
+  figure('  the today window, from the first word of the change to the change drawn (re-read and redrawn)', redraws);
 } finally {
   await app?.stop();
   if (app) await removeProfile(app.profile);
