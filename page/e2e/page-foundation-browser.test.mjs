@@ -79,7 +79,7 @@ describe('the page in a plain browser', { timeout: 180000 }, () => {
 
     const appOpen = await waitFor(
       async () =>
-        requests.find((request) => request.url === `${service.apiBaseUrl}/events` && request.method === 'POST' && request.body?.includes('"app_open"')),
+        requests.find((request) => request.url === `${service.apiBaseUrl}/events` && request.method === 'POST' && request.body?.includes('"event_name":"app_open"')),
       { what: 'the app_open report' },
     );
     assert.equal(appOpen.headers.authorization, `Bearer ${token}`);

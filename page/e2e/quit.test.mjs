@@ -55,7 +55,7 @@ async function startWaitingRequests(main, base) {
 }
 
 const crashReports = (events) => events.filter((body) => body.includes('UNCLEAN_SHUTDOWN'));
-const appOpens = (events) => events.filter((body) => body.includes('"app_open"'));
+const appOpens = (events) => events.filter((body) => body.includes('"event_name":"app_open"'));
 
 describe('ending the application', { timeout: 180000 }, () => {
   let service;
