@@ -18,6 +18,9 @@ const sync = (page, todos) => page.evaluate((list) => window.__QUORVEL__.invoke(
 const app = await launchApp();
 try {
   const main = await app.page('main');
+  // The page sends its own list (empty, signed out) once its first screen is up; the bench's lists
+  // go after it, or that list would replace them.
+  await new Promise((resolve) => setTimeout(resolve, 1500));
 
   // A first occurrence creates the reminder window; its page then listens for the measured ones.
   const now = () => Math.floor(Date.now() / 1000);
