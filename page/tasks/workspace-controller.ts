@@ -260,12 +260,16 @@ export class WorkspaceController implements WorkspaceCollaborator {
   private toBoardTasks(records: readonly ServiceTodo[], groups: readonly TaskGroup[]): TaskRecord[] {
     const previous = new Map(toRaw(this.store.tasks).map((task) => [boardKey(task), task]));
     const userId = this.currentUserId();
+    // Two records of one key (never expected) must not end as one shared object.
+    const reused = new Set<TaskRecord>();
     return records.map((todo) => {
       const task = taskFromService(todo, groups, userId);
       const existing = previous.get(boardKey(task));
       if (!existing) return task;
       const kept = { ...task, selected: existing.selected, expanded: existing.expanded, applied: existing.applied };
-      return sameData(kept, existing) ? existing : kept;
+      if (reused.has(existing) || !sameData(kept, existing)) return kept;
+      reused.add(existing);
+      return existing;
     });
   }
 
