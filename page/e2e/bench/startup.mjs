@@ -1,13 +1,14 @@
 // Start-up and memory of the app beside their floors, measured in one run:
 // - the app and the emptiest Qt WebEngine program (bench/reference-webengine), started alternately:
-//   process start to the first screen painted and interactive, and the summed PSS after start;
+//   process start to the first screen painted and interactive, and the summed PSS after start, on
+//   a first start (fresh profile) and on later starts (the profile its previous run left);
 // - the app with its main, today and reminder windows open beside the same three pages in
 //   Chromium app windows: the summed PSS.
 // Usage: node page/e2e/bench/startup.mjs [rounds] [window rounds]
 import { existsSync } from 'node:fs';
 import path from 'node:path';
 import { fileURLToPath } from 'node:url';
-import { executable, launchApp, openTodayAndReminderWindows, removeProfile, waitFor } from '../harness/app.mjs';
+import { createProfile, executable, launchApp, openTodayAndReminderWindows, removeProfile, waitFor } from '../harness/app.mjs';
 import { openChromiumAppWindows, SAMPLE_REMINDER, serveWindows, WINDOWS } from './chromium-app-windows.mjs';
 import { median, settle, treePss } from './process-memory.mjs';
 
@@ -54,9 +55,11 @@ async function firstScreen(program, startedAt) {
   return { painted: stamps.painted - startedAt, interactive: stamps.interactive - startedAt };
 }
 
-async function measureStart(program) {
+// A start with a fresh profile (the first start on a machine) unless `profile` is given: a later
+// start then finds the profile as the program's previous run left it.
+async function measureStart(program, profile) {
   const startedAt = Date.now();
-  const running = await launchApp({ program });
+  const running = await launchApp({ program, profile });
   try {
     const screen = await firstScreen(running, startedAt);
     await settle(SETTLE_MS);
@@ -64,7 +67,7 @@ async function measureStart(program) {
     return { ...screen, pss: memory.mib, processes: memory.processes };
   } finally {
     await running.stop();
-    await removeProfile(running.profile);
+    if (!profile) await removeProfile(running.profile);
   }
 }
 
@@ -110,14 +113,32 @@ for (let round = 0; round < rounds; round += 1) {
   const order = round % 2 === 0 ? [executable, reference] : [reference, executable];
   for (const program of order) (program === executable ? app : floor).push(await measureStart(program));
 }
+// Later starts: each program keeps one profile, made by a first start that is not counted.
+const profiles = new Map([
+  [executable, await createProfile()],
+  [reference, await createProfile()],
+]);
+const appLater = [];
+const floorLater = [];
+try {
+  for (const [program, profile] of profiles) await measureStart(program, profile);
+  for (let round = 0; round < rounds; round += 1) {
+    const order = round % 2 === 0 ? [executable, reference] : [reference, executable];
+    for (const program of order) (program === executable ? appLater : floorLater).push(await measureStart(program, profiles.get(program)));
+  }
+} finally {
+  for (const profile of profiles.values()) await removeProfile(profile);
+}
 const pick = (list, key) => list.map((entry) => entry[key]);
 console.log(`start-up over ${rounds} rounds, app and the emptiest Qt WebEngine window alternately:`);
 for (const [key, what] of [
   ['painted', 'first screen painted'],
   ['interactive', 'first screen interactive'],
 ]) {
-  console.log(`  ${what}: app ${figures(pick(app, key), 'ms')}; reference ${figures(pick(floor, key), 'ms')}; ` +
+  console.log(`  ${what}, first start (fresh profile): app ${figures(pick(app, key), 'ms')}; reference ${figures(pick(floor, key), 'ms')}; ` +
     `app/reference ${ratio(pick(app, key), pick(floor, key))}`);
+  console.log(`  ${what}, later start (the profile of the previous run): app ${figures(pick(appLater, key), 'ms')}; ` +
+    `reference ${figures(pick(floorLater, key), 'ms')}; app/reference ${ratio(pick(appLater, key), pick(floorLater, key))}`);
 }
 console.log(`  memory after start (PSS, with web-engine helpers): app ${figures(pick(app, 'pss'), 'MiB', 1)} ` +
   `in ${median(pick(app, 'processes'))} processes; reference ${figures(pick(floor, 'pss'), 'MiB', 1)} ` +
