@@ -6,6 +6,7 @@
 //   Chromium app windows: the summed PSS.
 // Usage: node page/e2e/bench/startup.mjs [rounds] [window rounds]
 import { existsSync } from 'node:fs';
+import { readdir } from 'node:fs/promises';
 import path from 'node:path';
 import { fileURLToPath } from 'node:url';
 import { createProfile, executable, launchApp, openTodayAndReminderWindows, removeProfile, waitFor } from '../harness/app.mjs';
@@ -57,9 +58,9 @@ async function firstScreen(program, startedAt) {
 
 // A start with a fresh profile (the first start on a machine) unless `profile` is given: a later
 // start then finds the profile as the program's previous run left it.
-async function measureStart(program, profile) {
+async function measureStart(program, profile, env = {}) {
   const startedAt = Date.now();
-  const running = await launchApp({ program, profile });
+  const running = await launchApp({ program, profile, env });
   try {
     const screen = await firstScreen(running, startedAt);
     await settle(SETTLE_MS);
@@ -113,6 +114,14 @@ for (let round = 0; round < rounds; round += 1) {
   const order = round % 2 === 0 ? [executable, reference] : [reference, executable];
   for (const program of order) (program === executable ? app : floor).push(await measureStart(program));
 }
+// Without a GPU the app draws with Qt Quick's software scene graph; the reference, a default
+// program, uses OpenGL (emulated on the processor). The reference is also started with the app's
+// choice, so that the figures show what the page itself costs.
+const gpuless = !(await readdir('/dev/dri').catch(() => [])).some((name) => name.startsWith('renderD'));
+const floorSameBackend = [];
+if (gpuless) {
+  for (let round = 0; round < rounds; round += 1) floorSameBackend.push(await measureStart(reference, undefined, { QT_QUICK_BACKEND: 'software' }));
+}
 // Later starts: each program keeps one profile, made by a first start that is not counted.
 const profiles = new Map([
   [executable, await createProfile()],
@@ -139,10 +148,18 @@ for (const [key, what] of [
     `app/reference ${ratio(pick(app, key), pick(floor, key))}`);
   console.log(`  ${what}, later start (the profile of the previous run): app ${figures(pick(appLater, key), 'ms')}; ` +
     `reference ${figures(pick(floorLater, key), 'ms')}; app/reference ${ratio(pick(appLater, key), pick(floorLater, key))}`);
+  if (floorSameBackend.length > 0) {
+    console.log(`  ${what}, first start, the reference with the app's software scene graph too: reference ` +
+      `${figures(pick(floorSameBackend, key), 'ms')}; app/reference ${ratio(pick(app, key), pick(floorSameBackend, key))}`);
+  }
 }
 console.log(`  memory after start (PSS, with web-engine helpers): app ${figures(pick(app, 'pss'), 'MiB', 1)} ` +
   `in ${median(pick(app, 'processes'))} processes; reference ${figures(pick(floor, 'pss'), 'MiB', 1)} ` +
   `in ${median(pick(floor, 'processes'))} processes; app/reference ${ratio(pick(app, 'pss'), pick(floor, 'pss'))}`);
+if (floorSameBackend.length > 0) {
+  console.log(`  memory after start, the reference with the app's software scene graph too: ` +
+    `${figures(pick(floorSameBackend, 'pss'), 'MiB', 1)}; app/reference ${ratio(pick(app, 'pss'), pick(floorSameBackend, 'pss'))}`);
+}
 
 if (!existsSync(path.join(builtPage, 'index.html'))) {
   console.log('three windows: skipped, no built page in page/dist');
