@@ -5,7 +5,7 @@ import assert from 'node:assert/strict';
 import { after, before, describe, test } from 'node:test';
 import { waitFor } from './harness/app.mjs';
 import { signInThroughView } from './harness/app-input.mjs';
-import { launchBrowser } from './harness/browser.mjs';
+import { launchBrowser, resetOriginStorage } from './harness/browser.mjs';
 import { startBrowserSite } from './harness/browser-site.mjs';
 
 const OWNER_PHONE = '13912340231';
@@ -149,14 +149,7 @@ describe('friends and sharing in the browser', { timeout: 300000 }, () => {
     // Signed in as the recipient from a clean storage: the owner's pages and saved account go first.
     for (const open of running.browser.context.pages()) await open.close();
     const page = await running.browser.context.newPage();
-    // The storage is written from an empty page of the same origin: the app, had it been open, could
-    // still save the owner's session from a request in flight after the recipient's token was set.
-    await page.route(`${site.origin}/storage-setup.html`, (route) => route.fulfill({ contentType: 'text/html', body: '<!doctype html>' }));
-    await page.goto(`${site.origin}/storage-setup.html`);
-    await page.evaluate((token) => {
-      localStorage.clear();
-      localStorage.setItem('quorvel-tandel.auth.token', token);
-    }, recipient.token);
+    await resetOriginStorage(page, site.origin, { 'quorvel-tandel.auth.token': recipient.token });
     // The service greets every new socket; requests sent after that greeting reach this page.
     let greeted = false;
     page.on('websocket', (socket) =>

@@ -2,7 +2,7 @@
 import assert from 'node:assert/strict';
 import { after, before, describe, test } from 'node:test';
 import { waitFor } from './harness/app.mjs';
-import { observe } from './harness/browser.mjs';
+import { observe, resetOriginStorage } from './harness/browser.mjs';
 import { startBrowserSite } from './harness/browser-site.mjs';
 
 function hashRoute(url) {
@@ -38,16 +38,11 @@ describe('the page in a plain browser', { timeout: 180000 }, () => {
   async function openPage(fragment, { token } = {}) {
     const page = await browser.context.newPage();
     const seen = observe(page);
-    await page.goto(`${site.origin}/index.html`);
-    await page.evaluate((value) => {
-      localStorage.clear();
-      if (value) localStorage.setItem('quorvel-tandel.auth.token', value);
-    }, token ?? null);
-    // Only what the page does from its next load on counts.
+    await resetOriginStorage(page, site.origin, token ? { 'quorvel-tandel.auth.token': token } : {});
+    // Only what the page does from its load on counts.
     seen.requests.length = 0;
     seen.consoleLines.length = 0;
     await page.goto(`${site.origin}/index.html#${fragment}`);
-    await page.reload();
     return { page, ...seen };
   }
 

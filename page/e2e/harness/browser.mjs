@@ -110,3 +110,19 @@ export function observe(page) {
   });
   return { consoleLines, requests };
 }
+
+/**
+ * Replaces the local storage of `origin` with `entries`, from an empty page of that origin: had the
+ * app been open there, work it still had in flight (a session check, a report) could write to the
+ * storage after this, or be counted as the next page's.
+ */
+export async function resetOriginStorage(page, origin, entries = {}) {
+  const blank = `${origin}/storage-setup.html`;
+  await page.route(blank, (route) => route.fulfill({ contentType: 'text/html', body: '<!doctype html>' }));
+  await page.goto(blank);
+  await page.evaluate((values) => {
+    localStorage.clear();
+    for (const [key, value] of Object.entries(values)) localStorage.setItem(key, value);
+  }, entries);
+  await page.unroute(blank);
+}
