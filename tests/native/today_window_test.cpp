@@ -565,7 +565,9 @@ void end_loop_while(TodayWindowFixture& fixture, std::chrono::nanoseconds time_p
   while (!fixture.state->stopping()) std::this_thread::sleep_for(1ms);
   fixture.clock->advance(time_passing);
   finisher.join();
-  EXPECT_EQ(fixture.threads.running(), 0u) << "the loop's end waits for every thread";
+  // The end returned once every thread's work was over; each thread still has its own last step,
+  // leaving the recorder, after that.
+  fixture.threads.await_running(0);
 }
 
 // The application ends while a slide or a delayed dock is under way: their threads hold it, so it
