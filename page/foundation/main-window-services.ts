@@ -9,11 +9,18 @@ import type { useAuthStore } from './auth-store';
 import { pageEventBus } from './event-bus';
 import { startMainWindow } from './main-window-startup';
 
-/** Starts the main window's services; the answer stops them. */
-export function startMainWindowServices(router: Router, auth: ReturnType<typeof useAuthStore>): () => void {
+/**
+ * Starts the main window's services; the answer stops them. The caller has marked the run as
+ * started and says whether the previous run was still marked running.
+ */
+export function startMainWindowServices(
+  router: Router,
+  auth: ReturnType<typeof useAuthStore>,
+  sessionMark: { previousRunUnclosed: boolean },
+): () => void {
   const workspace = useWorkspaceController();
   const notifications = createNotificationCenter((reason) => workspace.loadTaskBoard(reason));
-  const stop = startMainWindow({ router, auth, authService, bus: pageEventBus, workspace, notifications });
+  const stop = startMainWindow({ router, auth, authService, bus: pageEventBus, workspace, notifications, sessionMark });
   workspace.startTodoCacheSync();
   return () => {
     workspace.stopTodoCacheSync();

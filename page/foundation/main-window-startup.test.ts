@@ -70,6 +70,7 @@ async function start(
     notifications?: NotificationCollaborator;
     now?: () => number;
     afterFirstPaint?: (work: () => void) => void;
+    sessionMark?: { previousRunUnclosed: boolean };
   } = {},
 ) {
   if (options.token) {
@@ -92,6 +93,7 @@ async function start(
     notifications: options.notifications,
     now: options.now,
     afterFirstPaint: options.afterFirstPaint,
+    sessionMark: options.sessionMark,
   });
   stops.push(stop);
   return { auth, bus, router, stop };
@@ -117,6 +119,17 @@ afterEach(() => {
 });
 
 describe('crash check', () => {
+  it('with the run marked by its caller, reports the crash it is told of and leaves the mark alone', async () => {
+    const service: Service = { me: () => ({ status: 200, body: { code: 0, data: { id: 'u1' } } }), events: [] };
+    stubService(service);
+    const mark = JSON.stringify({ running: true, startedAt: 7, closedAt: null, windowLabel: 'main' });
+    localStorage.setItem('quorvel.analytics.session-state.v1', mark);
+    const started = await start({ now: () => 5000, sessionMark: { previousRunUnclosed: true } });
+    await vi.waitFor(() => expect(service.events.map((event) => event.event_name)).toContain('client_crash'));
+    started.stop();
+    expect(localStorage.getItem('quorvel.analytics.session-state.v1')).toBe(mark);
+  });
+
   it('reports an unclean shutdown once and records the clean close', async () => {
     const service: Service = { me: () => ({ status: 200, body: { code: 0, data: { id: 'u1' } } }), events: [] };
     stubService(service);

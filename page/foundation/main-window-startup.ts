@@ -62,6 +62,11 @@ export interface MainWindowStartupOptions {
   now?: () => number;
   /** Runs work once the window has painted its first screen. */
   afterFirstPaint?: (work: () => void) => void;
+  /**
+   * Given when the caller marked this run as started (and marks its close) itself, with whether the
+   * previous run was still marked running; otherwise the start-up marks both here.
+   */
+  sessionMark?: { previousRunUnclosed: boolean };
 }
 
 export function startMainWindow(options: MainWindowStartupOptions): () => void {
@@ -95,7 +100,7 @@ export function startMainWindow(options: MainWindowStartupOptions): () => void {
   }
 
   function markClosed(): void {
-    markSessionClosed(label);
+    if (!options.sessionMark) markSessionClosed(label);
   }
 
   // 1. Legacy data and the first log line.
@@ -103,8 +108,8 @@ export function startMainWindow(options: MainWindowStartupOptions): () => void {
   pageLog('app', 'mounted', snapshot.value);
 
   // 2. A run that never recorded its close has crashed.
-  const crashed = markSessionStarted(label);
-  addListener('pagehide', markClosed);
+  const crashed = options.sessionMark?.previousRunUnclosed ?? markSessionStarted(label);
+  if (!options.sessionMark) addListener('pagehide', markClosed);
 
   // 3. Start-up reports (with the crash report), once the first screen is up.
   const signedInAtStart = auth.isAuthenticated;
