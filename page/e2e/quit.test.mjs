@@ -94,6 +94,8 @@ describe('ending the application', { timeout: 180000 }, () => {
   test('a quit is a clean close: the next start reports no crash, and a killed run is reported once', async () => {
     const profile = await createProfile();
     profiles.push(profile);
+    // Reports of the apps of earlier tests must not stand in for this one's.
+    service.events.length = 0;
     const first = await launch(profile);
     await waitFor(async () => appOpens(service.events).length >= 1, { what: 'the first app_open' });
     const main = await first.page('main');
