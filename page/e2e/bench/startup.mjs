@@ -106,14 +106,21 @@ const figures = (values, unit, digits = 0) =>
   `max ${Math.max(...values).toFixed(digits)})`;
 const ratio = (app, floor) => (median(app) / median(floor)).toFixed(2);
 
-// Alternate the two programs, swapping which goes first each round, so that load on the machine
-// falls on both alike.
-const app = [];
-const floor = [];
-for (let round = 0; round < rounds; round += 1) {
-  const order = round % 2 === 0 ? [executable, reference] : [reference, executable];
-  for (const program of order) (program === executable ? app : floor).push(await measureStart(program));
+// Alternates the two programs, swapping which goes first each round, so that load on the machine
+// falls on both alike; answers the app's and the reference's figures.
+async function alternately(profileOf = () => undefined) {
+  const figuresOf = new Map([
+    [executable, []],
+    [reference, []],
+  ]);
+  for (let round = 0; round < rounds; round += 1) {
+    const order = round % 2 === 0 ? [executable, reference] : [reference, executable];
+    for (const program of order) figuresOf.get(program).push(await measureStart(program, profileOf(program)));
+  }
+  return [figuresOf.get(executable), figuresOf.get(reference)];
 }
+
+const [app, floor] = await alternately();
 // Without a GPU the app draws with Qt Quick's software scene graph; the reference, a default
 // program, uses OpenGL (emulated on the processor). The reference is also started with the app's
 // choice, so that the figures show what the page itself costs.
@@ -127,14 +134,11 @@ const profiles = new Map([
   [executable, await createProfile()],
   [reference, await createProfile()],
 ]);
-const appLater = [];
-const floorLater = [];
+let appLater;
+let floorLater;
 try {
   for (const [program, profile] of profiles) await measureStart(program, profile);
-  for (let round = 0; round < rounds; round += 1) {
-    const order = round % 2 === 0 ? [executable, reference] : [reference, executable];
-    for (const program of order) (program === executable ? appLater : floorLater).push(await measureStart(program, profiles.get(program)));
-  }
+  [appLater, floorLater] = await alternately((program) => profiles.get(program));
 } finally {
   for (const profile of profiles.values()) await removeProfile(profile);
 }

@@ -153,7 +153,6 @@ export async function launchApp({ profile, env = {}, args = [], program = execut
   return app;
 }
 
-// Runs the executable once more in `profile` with `args`, without a debugging port, as a second launch.
 /** Opens the today and reminder windows beside the main window through the app's own commands. */
 export function openTodayAndReminderWindows(main, reminder) {
   return main.evaluate(
@@ -166,6 +165,7 @@ export function openTodayAndReminderWindows(main, reminder) {
   );
 }
 
+// Runs the executable once more in `profile` with `args`, without a debugging port, as a second launch.
 export async function launchAgain(profile, environment, args = []) {
   const { QTWEBENGINE_REMOTE_DEBUGGING: _ignored, ...rest } = environment;
   const child = spawn(executable, args, { env: rest, stdio: ['ignore', 'pipe', 'pipe'] });
