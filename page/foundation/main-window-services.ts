@@ -8,15 +8,13 @@ import { authService } from './auth-service';
 import type { useAuthStore } from './auth-store';
 import { pageEventBus } from './event-bus';
 import { startMainWindow } from './main-window-startup';
+import type { SessionMark } from './session-state';
 
-/**
- * Starts the main window's services; the answer stops them. The caller has marked the run as
- * started and says whether the previous run was still marked running.
- */
+/** Starts the main window's services with the run's mark the caller opened; the answer stops them. */
 export function startMainWindowServices(
   router: Router,
   auth: ReturnType<typeof useAuthStore>,
-  sessionMark: { previousRunUnclosed: boolean },
+  sessionMark: SessionMark,
 ): () => void {
   const workspace = useWorkspaceController();
   const notifications = createNotificationCenter((reason) => workspace.loadTaskBoard(reason));

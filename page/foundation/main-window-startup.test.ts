@@ -1,3 +1,4 @@
+import type { SessionMark } from './session-state';
 import { createPinia, setActivePinia } from 'pinia';
 import piniaPluginPersistedstate from 'pinia-plugin-persistedstate';
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
@@ -70,7 +71,7 @@ async function start(
     notifications?: NotificationCollaborator;
     now?: () => number;
     afterFirstPaint?: (work: () => void) => void;
-    sessionMark?: { previousRunUnclosed: boolean };
+    sessionMark?: SessionMark;
   } = {},
 ) {
   if (options.token) {
@@ -124,7 +125,7 @@ describe('crash check', () => {
     stubService(service);
     const mark = JSON.stringify({ running: true, startedAt: 7, closedAt: null, windowLabel: 'main' });
     localStorage.setItem('quorvel.analytics.session-state.v1', mark);
-    const started = await start({ now: () => 5000, sessionMark: { previousRunUnclosed: true } });
+    const started = await start({ now: () => 5000, sessionMark: { previousRunUnclosed: true, close: () => undefined } });
     await vi.waitFor(() => expect(service.events.map((event) => event.event_name)).toContain('client_crash'));
     started.stop();
     expect(localStorage.getItem('quorvel.analytics.session-state.v1')).toBe(mark);

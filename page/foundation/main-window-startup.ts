@@ -21,7 +21,7 @@ import {
   syncTaskReminders,
 } from './native-bridge';
 import { pageLog } from './page-log';
-import { markSessionClosed, markSessionStarted } from './session-state';
+import { openSessionMark, type SessionMark } from './session-state';
 import { toast } from './toast';
 
 export const BOARD_REFRESH_INTERVAL_MS = 60000;
@@ -62,11 +62,8 @@ export interface MainWindowStartupOptions {
   now?: () => number;
   /** Runs work once the window has painted its first screen. */
   afterFirstPaint?: (work: () => void) => void;
-  /**
-   * Given when the caller marked this run as started (and marks its close) itself, with whether the
-   * previous run was still marked running; otherwise the start-up marks both here.
-   */
-  sessionMark?: { previousRunUnclosed: boolean };
+  /** This run's mark, when the caller opened it earlier; otherwise the start-up opens it. Stopping closes it. */
+  sessionMark?: SessionMark;
 }
 
 export function startMainWindow(options: MainWindowStartupOptions): () => void {
@@ -99,17 +96,13 @@ export function startMainWindow(options: MainWindowStartupOptions): () => void {
     stops.push(() => window.removeEventListener(name, handler));
   }
 
-  function markClosed(): void {
-    if (!options.sessionMark) markSessionClosed(label);
-  }
-
   // 1. Legacy data and the first log line.
   workspace?.clearLegacyLocalData();
   pageLog('app', 'mounted', snapshot.value);
 
   // 2. A run that never recorded its close has crashed.
-  const crashed = options.sessionMark?.previousRunUnclosed ?? markSessionStarted(label);
-  if (!options.sessionMark) addListener('pagehide', markClosed);
+  const session = options.sessionMark ?? openSessionMark(label);
+  const crashed = session.previousRunUnclosed;
 
   // 3. Start-up reports (with the crash report), once the first screen is up.
   const signedInAtStart = auth.isAuthenticated;
@@ -265,7 +258,7 @@ export function startMainWindow(options: MainWindowStartupOptions): () => void {
     scope.stop();
     for (const stop of stops.splice(0).reverse()) stop();
     notifications?.stopSocket();
-    markClosed();
+    session.close();
     notifications?.markDisconnected();
   };
 }

@@ -30,3 +30,23 @@ export function markSessionClosed(windowLabel: string, now = Date.now()): void {
     windowLabel,
   });
 }
+
+/** This run's mark: whether the previous run was still marked running, and the close of this one. */
+export interface SessionMark {
+  readonly previousRunUnclosed: boolean;
+  close(): void;
+}
+
+/** Marks this run as started; the mark is closed when the window goes, or by `close` before that. */
+export function openSessionMark(windowLabel: string): SessionMark {
+  const previousRunUnclosed = markSessionStarted(windowLabel);
+  let open = true;
+  const close = () => {
+    if (!open) return;
+    open = false;
+    window.removeEventListener('pagehide', close);
+    markSessionClosed(windowLabel);
+  };
+  window.addEventListener('pagehide', close);
+  return { previousRunUnclosed, close };
+}
