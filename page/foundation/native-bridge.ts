@@ -104,8 +104,15 @@ async function invokeQuietly(command: string, args: Record<string, unknown> = {}
 
 // Reminders.
 
-export async function syncTaskReminders(todos: unknown[]): Promise<void> {
-  await invokeLogged('sync_task_reminders', { todos }, '[task-reminder] sync native reminders failed');
+/** Answers whether the native side took the list. */
+export async function syncTaskReminders(todos: unknown[]): Promise<boolean> {
+  try {
+    await invoke('sync_task_reminders', { todos });
+    return true;
+  } catch (error) {
+    console.error('[task-reminder] sync native reminders failed', errorText(error));
+    return false;
+  }
 }
 
 export type OpenReminderWindowResult = { ok: true } | { ok: false; error: string };

@@ -374,18 +374,15 @@ describe('native reminder list', () => {
       reminder: { method: 'app', remind_at: 1_900_000_000 },
       subtasks: [{ id: 's', name: '子任务', sort_order: 1, completed: true, completed_at: 5, deleted_at: null }],
     });
-    expect(nativeReminderTodos([full], USER)).toEqual([{
+    // Unset fields stay out: the native side reads an absent field as unset.
+    expect(nativeReminderTodos([full], USER)).toStrictEqual([{
       id: 'open',
       name: 'o',
-      display_status: null,
       priority: 'high',
-      completed: false,
-      completed_at: null,
-      deleted_at: null,
       start_at: 1_900_000_000,
       due_at: 1_900_003_600,
       reminder: { method: 'app', remind_at: 1_900_000_000 },
-      subtasks: [{ completed: true, completed_at: 5, deleted_at: null }],
+      subtasks: [{ completed: true, completed_at: 5 }],
     }]);
   });
 

@@ -204,42 +204,78 @@ Result<ReminderSchedulerPersisted> read_reminder_scheduler_persisted(const Json&
   return reader.finish(std::move(state));
 }
 
+namespace {
+
+// Builds a JSON object field by field in the order given. The brace-list constructor copies every
+// value through a temporary list, which is most of the cost of writing a state of thousands of
+// to-dos.
+class ObjectWriter {
+ public:
+  explicit ObjectWriter(std::size_t fields) : m_object(Json::object()) {
+    m_object.get_ref<Json::object_t&>().reserve(fields);
+  }
+
+  template <class Value>
+  ObjectWriter& add(const char* key, Value&& value) {
+    // The keys are distinct by construction: the map's search for an existing one is skipped.
+    auto& fields = m_object.get_ref<Json::object_t&>();
+    fields.Json::object_t::Container::emplace_back(key, std::forward<Value>(value));
+    return *this;
+  }
+
+  Json take() { return std::move(m_object); }
+
+ private:
+  Json m_object;
+};
+
+}  // namespace
+
 Json to_json(const NativeCachedTodo& todo) {
   Json reminder = nullptr;
   if (todo.reminder) {
-    reminder =
-        Json{{"method", optional_json(todo.reminder->method)}, {"remind_at", optional_json(todo.reminder->remind_at)}};
+    reminder = ObjectWriter(2)
+                   .add("method", optional_json(todo.reminder->method))
+                   .add("remind_at", optional_json(todo.reminder->remind_at))
+                   .take();
   }
   Json subtasks = Json::array();
+  subtasks.get_ref<Json::array_t&>().reserve(todo.subtasks.size());
   for (const NativeTodoSubtask& subtask : todo.subtasks) {
-    subtasks.push_back(Json{{"completed", subtask.completed},
-                            {"completed_at", optional_json(subtask.completed_at)},
-                            {"deleted_at", optional_json(subtask.deleted_at)}});
+    subtasks.push_back(ObjectWriter(3)
+                           .add("completed", subtask.completed)
+                           .add("completed_at", optional_json(subtask.completed_at))
+                           .add("deleted_at", optional_json(subtask.deleted_at))
+                           .take());
   }
-  return Json{{"id", todo.id},
-              {"name", todo.name},
-              {"display_status", optional_json(todo.display_status)},
-              {"priority", optional_json(todo.priority)},
-              {"completed", todo.completed},
-              {"completed_at", optional_json(todo.completed_at)},
-              {"deleted_at", optional_json(todo.deleted_at)},
-              {"start_at", optional_json(todo.start_at)},
-              {"due_at", optional_json(todo.due_at)},
-              {"reminder", std::move(reminder)},
-              {"subtasks", std::move(subtasks)}};
+  return ObjectWriter(11)
+      .add("id", todo.id)
+      .add("name", todo.name)
+      .add("display_status", optional_json(todo.display_status))
+      .add("priority", optional_json(todo.priority))
+      .add("completed", todo.completed)
+      .add("completed_at", optional_json(todo.completed_at))
+      .add("deleted_at", optional_json(todo.deleted_at))
+      .add("start_at", optional_json(todo.start_at))
+      .add("due_at", optional_json(todo.due_at))
+      .add("reminder", std::move(reminder))
+      .add("subtasks", std::move(subtasks))
+      .take();
 }
 
 Json to_json(const TaskReminderPayload& payload) {
-  return Json{{"id", payload.id},
-              {"todoId", payload.todo_id},
-              {"kind", payload.kind},
-              {"label", payload.label},
-              {"time", payload.time},
-              {"title", payload.title},
-              {"priority", payload.priority},
-              {"priorityLabel", payload.priority_label},
-              {"advice", payload.advice},
-              {"triggerAt", payload.trigger_at}};
+  return ObjectWriter(10)
+      .add("id", payload.id)
+      .add("todoId", payload.todo_id)
+      .add("kind", payload.kind)
+      .add("label", payload.label)
+      .add("time", payload.time)
+      .add("title", payload.title)
+      .add("priority", payload.priority)
+      .add("priorityLabel", payload.priority_label)
+      .add("advice", payload.advice)
+      .add("triggerAt", payload.trigger_at)
+      .take();
 }
 
 Json to_json(const std::vector<TaskReminderPayload>& payloads) {
@@ -250,6 +286,7 @@ Json to_json(const std::vector<TaskReminderPayload>& payloads) {
 
 Json to_json(const ReminderSchedulerPersisted& state) {
   Json todos = Json::array();
+  todos.get_ref<Json::array_t&>().reserve(state.todos.size());
   for (const NativeCachedTodo& todo : state.todos) todos.push_back(to_json(todo));
   return Json{{"todos", std::move(todos)},
               {"triggered_ids", state.triggered_ids},

@@ -19,12 +19,16 @@ using Json = nlohmann::ordered_json;
 struct NativeTodoReminder {
   std::optional<std::string> method;  // kept for the page, not interpreted here
   std::optional<int64_t> remind_at;
+
+  bool operator==(const NativeTodoReminder&) const = default;
 };
 
 struct NativeTodoSubtask {
   bool completed = false;
   std::optional<int64_t> completed_at;
   std::optional<int64_t> deleted_at;
+
+  bool operator==(const NativeTodoSubtask&) const = default;
 };
 
 struct NativeCachedTodo {
@@ -39,6 +43,8 @@ struct NativeCachedTodo {
   std::optional<int64_t> due_at;
   std::optional<NativeTodoReminder> reminder;
   std::vector<NativeTodoSubtask> subtasks;
+
+  bool operator==(const NativeCachedTodo&) const = default;
 };
 
 // One reminder occurrence.
@@ -53,6 +59,8 @@ struct TaskReminderPayload {
   std::string priority_label;
   std::string advice;
   int64_t trigger_at = 0;
+
+  bool operator==(const TaskReminderPayload&) const = default;
 };
 
 struct ReminderSchedulerPersisted {
@@ -60,6 +68,8 @@ struct ReminderSchedulerPersisted {
   std::vector<std::string> triggered_ids;  // oldest first
   std::vector<TaskReminderPayload> snoozed_reminders;
   std::vector<TaskReminderPayload> active_reminders;  // oldest first
+
+  bool operator==(const ReminderSchedulerPersisted&) const = default;
 };
 
 // Readers: absent keys take their defaults, unknown keys are skipped, and a value of the wrong

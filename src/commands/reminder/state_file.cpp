@@ -69,12 +69,13 @@ ReminderSchedulerPersisted read_native_reminder_state(shell::App& app) {
 
 namespace {
 
-// The last text this process wrote, with the file's size and time right after. The page syncs the
-// whole list on every change, mostly unchanged; rewriting an unchanged state costs two disk
-// flushes for nothing. A file changed or removed since, or a failed write, writes again.
+// The last state this process wrote, with the file's size and time right after. The page syncs
+// the whole list on every change, mostly unchanged; writing an unchanged state out again costs its
+// serialisation and two disk flushes for nothing. A file changed or removed since, or a failed
+// write, writes again.
 struct LastWrite {
   std::filesystem::path path;
-  std::string text;
+  ReminderSchedulerPersisted state;
   std::uintmax_t size = 0;
   std::filesystem::file_time_type time;
 };
@@ -82,8 +83,9 @@ struct LastWrite {
 std::mutex last_write_mutex;
 std::optional<LastWrite> last_write;
 
-bool file_still_holds(const LastWrite& last, const std::filesystem::path& path, std::string_view text) {
-  if (last.path != path || last.text != text) return false;
+bool file_still_holds(const LastWrite& last, const std::filesystem::path& path,
+                      const ReminderSchedulerPersisted& state) {
+  if (last.path != path || last.state != state) return false;
   std::error_code error;
   const auto size = std::filesystem::file_size(path, error);
   if (error || size != last.size) return false;
@@ -96,16 +98,15 @@ bool file_still_holds(const LastWrite& last, const std::filesystem::path& path, 
 Result<void> write_native_reminder_state(shell::App& app, const ReminderSchedulerPersisted& state) {
   const auto path = native_reminder_state_path(app);
   if (!path) return path.take_error();
-  std::string text = to_json(state).dump(2);
   const std::lock_guard guard(last_write_mutex);
-  if (last_write && file_still_holds(*last_write, path.value(), text)) return {};
+  if (last_write && file_still_holds(*last_write, path.value(), state)) return {};
   last_write.reset();
-  auto written = helpers::write_file_atomically(path.value(), text);
+  auto written = helpers::write_file_atomically(path.value(), to_json(state).dump(2));
   if (!written) return written;
   std::error_code error;
   const auto size = std::filesystem::file_size(path.value(), error);
   const auto time = std::filesystem::last_write_time(path.value(), error);
-  if (!error) last_write = LastWrite{path.value(), std::move(text), size, time};
+  if (!error) last_write = LastWrite{path.value(), state, size, time};
   return written;
 }
 
