@@ -12,7 +12,16 @@ const median = (values) => {
   const middle = Math.floor(sorted.length / 2);
   return sorted.length % 2 ? sorted[middle] : (sorted[middle - 1] + sorted[middle]) / 2;
 };
-const todo = (id, startAt) => ({ id, name: `bench ${id}`, completed: false, start_at: startAt, subtasks: [] });
+// Shaped as the main window sends them: the fields the scheduler reads that are set.
+const todo = (id, startAt, remindAt = null) => ({
+  id,
+  name: `bench ${id}`,
+  display_status: 'todo',
+  priority: 'medium',
+  start_at: startAt,
+  due_at: startAt + 3600,
+  ...(remindAt === null ? {} : { reminder: { method: 'app', remind_at: remindAt } }),
+});
 const sync = (page, todos) => page.evaluate((list) => window.__QUORVEL__.invoke('sync_task_reminders', { todos: list }), todos);
 
 const app = await launchApp();
@@ -42,7 +51,7 @@ try {
   }, { timeout: 10000 + occurrences * 3000, what: 'every measured occurrence' });
   const lateness = arrivals.map((arrival) => arrival.at - arrival.triggerAt * 1000);
 
-  const many = Array.from({ length: 10000 }, (_, index) => todo(`todo-${index}`, now() + 86400 + index));
+  const many = Array.from({ length: 10000 }, (_, index) => todo(`todo-${index}`, now() + 86400 + index, now() + 86400 + index - 600));
   // Each run changes one record, so the state file is written every time; an unchanged list, as
   // most syncs send, skips the write. Serialising alone and an empty call tell the page's and the
   // bridge's shares.
@@ -72,7 +81,7 @@ try {
   console.log(`sync_task_reminders with 10,000 to-dos (state file written): median ${median(syncTimes).toFixed(0)} ms ` +
     `over ${syncRuns} runs (min ${Math.min(...syncTimes).toFixed(0)}, max ${Math.max(...syncTimes).toFixed(0)})`);
   const line = (name, values) => console.log(`  ${name}: median ${median(values).toFixed(1)} ms`);
-  line('the same 10,000 again (state unchanged, file not rewritten)', figures.unchanged);
+  line('the same 10,000 again, if sent (state unchanged, file not rewritten; the page sends no list equal to the last one taken)', figures.unchanged);
   line('of which the page serialises the list', figures.serialise);
   line('an empty list (the bridge and an empty state file)', figures.empty);
 } finally {
