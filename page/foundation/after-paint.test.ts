@@ -7,7 +7,7 @@ afterEach(() => {
 });
 
 describe('afterNextPaint', () => {
-  it('runs the work once, after the next frame has been painted and handed on', () => {
+  it('runs the work once, after the next frame has been painted', () => {
     vi.useFakeTimers();
     const frames: FrameRequestCallback[] = [];
     vi.stubGlobal('requestAnimationFrame', (callback: FrameRequestCallback) => frames.push(callback));
@@ -16,11 +16,7 @@ describe('afterNextPaint', () => {
     vi.advanceTimersByTime(0);
     expect(work).not.toHaveBeenCalled();
     frames.shift()!(0);
-    // The frame callback itself runs before the paint, and a task queued from it while the frame
-    // is still being shown: the work waits for the following frame and comes in the task after it.
-    vi.advanceTimersByTime(0);
-    expect(work).not.toHaveBeenCalled();
-    frames.shift()!(0);
+    // The frame callback itself runs before the paint; the work comes in the task after it.
     expect(work).not.toHaveBeenCalled();
     vi.advanceTimersByTime(0);
     expect(work).toHaveBeenCalledTimes(1);

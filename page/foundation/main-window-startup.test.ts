@@ -237,8 +237,9 @@ describe('session check', () => {
   it('stays put when the service cannot be reached', async () => {
     stubService({ me: () => ({ status: 502, body: '<html>' }), events: [] });
     const { router } = await start({ token: 'tok' });
-    await vi.waitFor(() => expect(console.info).toHaveBeenCalledWith('[quorvel:app] session:error', expect.objectContaining({ error: 'HTTP 502' })));
+    await settle();
     expect(router.currentRoute.value.name).toBe('home');
+    expect(console.info).toHaveBeenCalledWith('[quorvel:app] session:error', expect.objectContaining({ error: 'HTTP 502' }));
   });
 
   it('runs after the notification bridge, followed by the native reminder list', async () => {
