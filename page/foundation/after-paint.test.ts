@@ -1,5 +1,5 @@
 import { afterEach, describe, expect, it, vi } from 'vitest';
-import { afterNextPaint } from './after-paint';
+import { afterFirstContentfulPaint, afterNextPaint } from './after-paint';
 
 afterEach(() => {
   vi.unstubAllGlobals();
@@ -46,6 +46,90 @@ describe('afterNextPaint', () => {
     expect(work).not.toHaveBeenCalled();
     vi.advanceTimersByTime(1);
     expect(work).toHaveBeenCalledTimes(1);
+    frames.shift()!(0);
+    vi.advanceTimersByTime(0);
+    expect(work).toHaveBeenCalledTimes(1);
+  });
+});
+
+// A stand-in for the engine's paint reports: `report(name)` delivers one paint entry.
+function stubPaintReports(earlier: string[] = []) {
+  const observers: Array<{ callback: PerformanceObserverCallback; connected: boolean }> = [];
+  const entries = (names: string[]) => ({ getEntriesByName: (name: string) => names.filter((item) => item === name).map((item) => ({ name: item })) });
+  class FakeObserver {
+    static supportedEntryTypes = ['paint', 'element'];
+    private readonly record: { callback: PerformanceObserverCallback; connected: boolean };
+    constructor(callback: PerformanceObserverCallback) {
+      this.record = { callback, connected: false };
+      observers.push(this.record);
+    }
+    observe(options: { buffered?: boolean }) {
+      this.record.connected = true;
+      if (options.buffered && earlier.length > 0) queueMicrotask(() => this.record.callback(entries(earlier) as never, this as never));
+    }
+    disconnect() {
+      this.record.connected = false;
+    }
+  }
+  vi.stubGlobal('PerformanceObserver', FakeObserver);
+  return {
+    report: (name: string) => observers.filter((item) => item.connected).forEach((item) => item.callback(entries([name]) as never, {} as never)),
+    connected: () => observers.filter((item) => item.connected).length,
+  };
+}
+
+describe('afterFirstContentfulPaint', () => {
+  it('runs the work once, in the task after the first contentful paint is shown, and stops observing', () => {
+    vi.useFakeTimers();
+    const paints = stubPaintReports();
+    const work = vi.fn();
+    afterFirstContentfulPaint(work);
+    paints.report('first-paint');
+    vi.advanceTimersByTime(0);
+    expect(work).not.toHaveBeenCalled();
+    paints.report('first-contentful-paint');
+    expect(work).not.toHaveBeenCalled();
+    vi.advanceTimersByTime(0);
+    expect(work).toHaveBeenCalledTimes(1);
+    expect(paints.connected()).toBe(0);
+    vi.advanceTimersByTime(5000);
+    expect(work).toHaveBeenCalledTimes(1);
+  });
+
+  it('counts a paint shown before it was called', async () => {
+    vi.useFakeTimers();
+    stubPaintReports(['first-contentful-paint']);
+    const work = vi.fn();
+    afterFirstContentfulPaint(work);
+    await Promise.resolve();
+    vi.advanceTimersByTime(0);
+    expect(work).toHaveBeenCalledTimes(1);
+  });
+
+  it('runs the work after the limit when nothing is shown (a hidden window), and nothing once cancelled', () => {
+    vi.useFakeTimers();
+    const paints = stubPaintReports();
+    const work = vi.fn();
+    afterFirstContentfulPaint(work, 1000);
+    vi.advanceTimersByTime(1000);
+    expect(work).toHaveBeenCalledTimes(1);
+    expect(paints.connected()).toBe(0);
+
+    const cancelled = vi.fn();
+    const cancel = afterFirstContentfulPaint(cancelled, 1000);
+    cancel();
+    paints.report('first-contentful-paint');
+    vi.advanceTimersByTime(5000);
+    expect(cancelled).not.toHaveBeenCalled();
+  });
+
+  it('waits for the next painted frame where paints are not reported', () => {
+    vi.useFakeTimers();
+    vi.stubGlobal('PerformanceObserver', undefined);
+    const frames: FrameRequestCallback[] = [];
+    vi.stubGlobal('requestAnimationFrame', (callback: FrameRequestCallback) => frames.push(callback));
+    const work = vi.fn();
+    afterFirstContentfulPaint(work);
     frames.shift()!(0);
     vi.advanceTimersByTime(0);
     expect(work).toHaveBeenCalledTimes(1);

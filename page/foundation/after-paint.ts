@@ -23,3 +23,35 @@ export function afterNextPaint(work: () => void, limitMs = AFTER_PAINT_LIMIT_MS)
     clearTimeout(limit);
   };
 }
+
+const paintsReported = (): boolean =>
+  typeof PerformanceObserver === 'function' && (PerformanceObserver.supportedEntryTypes ?? []).includes('paint');
+
+/**
+ * Runs `work` once, after the page's first contentful paint has been shown, or after `limitMs`.
+ * A frame callback only says a frame's main-thread part is done: the frame is then still being
+ * rasterised and drawn on other threads, which work started then would slow down on a machine
+ * with few cores. Where paints are not reported, it runs after the next painted frame.
+ */
+export function afterFirstContentfulPaint(work: () => void, limitMs = AFTER_PAINT_LIMIT_MS): () => void {
+  if (!paintsReported()) return afterNextPaint(work, limitMs);
+  let done = false;
+  const run = () => {
+    if (done) return;
+    done = true;
+    clearTimeout(limit);
+    observer.disconnect();
+    work();
+  };
+  const limit = setTimeout(run, limitMs);
+  const observer = new PerformanceObserver((list) => {
+    if (list.getEntriesByName('first-contentful-paint').length > 0) setTimeout(run, 0);
+  });
+  // Buffered: a paint shown before this call counts.
+  observer.observe({ type: 'paint', buffered: true });
+  return () => {
+    done = true;
+    clearTimeout(limit);
+    observer.disconnect();
+  };
+}
