@@ -1,5 +1,6 @@
-// Ending the real executable: a quit or a restart ends within seconds even while async commands
-// wait on a silent server, and a quit is recorded as a clean close, not reported as a crash.
+// Ending the real executable: a quit, a restart or a termination signal ends within seconds even
+// while async commands wait on a silent server, and is recorded as a clean close, not reported as
+// a crash.
 import assert from 'node:assert/strict';
 import { createServer } from 'node:http';
 import { after, before, describe, test } from 'node:test';
@@ -118,6 +119,30 @@ describe('ending the application', { timeout: 180000 }, () => {
     await launch(profile);
     await waitFor(async () => crashReports(service.events).length >= 1, { what: 'the crash report after a kill' });
   });
+
+  for (const signal of ['SIGTERM', 'SIGINT', 'SIGHUP']) {
+    test(`${signal} (a session ending) quits like a quit: what a page wrote just before is kept, and no crash is reported`, async () => {
+      const profile = await createProfile();
+      profiles.push(profile);
+      service.events.length = 0;
+      const first = await launch(profile);
+      await waitFor(async () => appOpens(service.events).length >= 1, { what: 'the first app_open' });
+      const main = await first.page('main');
+      await startWaitingRequests(main, service.base);
+      // Written moments before the signal: the engine has not written it out on its own yet.
+      await main.evaluate(() => localStorage.setItem('probe:signal', 'kept'));
+      first.child.kill(signal);
+      assert.deepEqual(await first.exited, { code: 0, signal: null });
+
+      service.events.length = 0;
+      const second = await launch(profile);
+      const reopened = await second.page('main');
+      assert.equal(await reopened.evaluate(() => localStorage.getItem('probe:signal')), 'kept');
+      await waitFor(async () => appOpens(service.events).length >= 1, { what: 'the second app_open' });
+      await new Promise((resolve) => setTimeout(resolve, 1000));
+      assert.deepEqual(crashReports(service.events), []);
+    });
+  }
 
   test('a restart while requests wait on a silent server starts the program again at once', async () => {
     const app = await launch();

@@ -40,6 +40,7 @@
 #include "shell/qt/qt_desktop_services.h"
 #include "shell/qt/qt_tray.h"
 #include "shell/qt/single_instance.h"
+#include "shell/qt/termination_signals.h"
 #include "shell/qt/x11_key_grabber.h"
 
 namespace quorvel::shell::qt {
@@ -408,6 +409,11 @@ Result<int> run_event_loop(ShellOptions& options, std::optional<std::filesystem:
                                                      options.on_second_instance(*app);
                                                    });
   if (instance->claim(facilities::process_launch_arguments()) == SingleInstance::Role::Second) return 0;
+  // A session ending or a service manager stopping the app quits it like the tray's quit does.
+  const TerminationSignals termination([&app](int signal_number) {
+    helpers::logging::info(helpers::logging::kLibTarget, "[lib] ending on signal " + std::to_string(signal_number));
+    app->exit(0);
+  });
   install_bundle_icons();
   app->register_deep_link_scheme();
 
