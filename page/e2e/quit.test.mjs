@@ -79,6 +79,28 @@ describe('ending the application', { timeout: 180000 }, () => {
     return app;
   }
 
+  // A first start in a fresh profile, once it has reported app_open; reports of the apps of
+  // earlier tests must not stand in for this one's.
+  async function firstStart() {
+    const profile = await createProfile();
+    profiles.push(profile);
+    service.events.length = 0;
+    const app = await launch(profile);
+    await waitFor(async () => appOpens(service.events).length >= 1, { what: 'the first app_open' });
+    return { profile, app, main: await app.page('main') };
+  }
+
+  // The next start in `profile`, which must report no crash.
+  async function startReportingNoCrash(profile) {
+    service.events.length = 0;
+    const app = await launch(profile);
+    await waitFor(async () => appOpens(service.events).length >= 1, { what: 'the next app_open' });
+    // The crash report goes out before app_open; give a late one a moment all the same.
+    await new Promise((resolve) => setTimeout(resolve, 1000));
+    assert.deepEqual(crashReports(service.events), []);
+    return app;
+  }
+
   test('a quit while requests wait on a silent server ends with exit code 0 within 3 seconds', async () => {
     const app = await launch();
     profiles.push(app.profile);
@@ -93,22 +115,10 @@ describe('ending the application', { timeout: 180000 }, () => {
   });
 
   test('a quit is a clean close: the next start reports no crash, and a killed run is reported once', async () => {
-    const profile = await createProfile();
-    profiles.push(profile);
-    // Reports of the apps of earlier tests must not stand in for this one's.
-    service.events.length = 0;
-    const first = await launch(profile);
-    await waitFor(async () => appOpens(service.events).length >= 1, { what: 'the first app_open' });
-    const main = await first.page('main');
+    const { profile, app: first, main } = await firstStart();
     main.evaluate(() => window.__QUORVEL__.invoke('window_close')).catch(() => {});
     assert.deepEqual(await first.exited, { code: 0, signal: null });
-
-    service.events.length = 0;
-    const second = await launch(profile);
-    await waitFor(async () => appOpens(service.events).length >= 1, { what: 'the second app_open' });
-    // The crash report goes out before app_open; give a late one a moment all the same.
-    await new Promise((resolve) => setTimeout(resolve, 1000));
-    assert.deepEqual(crashReports(service.events), []);
+    const second = await startReportingNoCrash(profile);
 
     // The page's local storage reaches the disk a few seconds after a write; a kill before then
     // would take the running mark with it.
@@ -122,25 +132,14 @@ describe('ending the application', { timeout: 180000 }, () => {
 
   for (const signal of ['SIGTERM', 'SIGINT', 'SIGHUP']) {
     test(`${signal} (a session ending) quits like a quit: what a page wrote just before is kept, and no crash is reported`, async () => {
-      const profile = await createProfile();
-      profiles.push(profile);
-      service.events.length = 0;
-      const first = await launch(profile);
-      await waitFor(async () => appOpens(service.events).length >= 1, { what: 'the first app_open' });
-      const main = await first.page('main');
+      const { profile, app: first, main } = await firstStart();
       await startWaitingRequests(main, service.base);
       // Written moments before the signal: the engine has not written it out on its own yet.
       await main.evaluate(() => localStorage.setItem('probe:signal', 'kept'));
       first.child.kill(signal);
       assert.deepEqual(await first.exited, { code: 0, signal: null });
-
-      service.events.length = 0;
-      const second = await launch(profile);
-      const reopened = await second.page('main');
-      assert.equal(await reopened.evaluate(() => localStorage.getItem('probe:signal')), 'kept');
-      await waitFor(async () => appOpens(service.events).length >= 1, { what: 'the second app_open' });
-      await new Promise((resolve) => setTimeout(resolve, 1000));
-      assert.deepEqual(crashReports(service.events), []);
+      const second = await startReportingNoCrash(profile);
+      assert.equal(await (await second.page('main')).evaluate(() => localStorage.getItem('probe:signal')), 'kept');
     });
   }
 
