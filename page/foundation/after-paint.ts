@@ -5,23 +5,34 @@
 export const AFTER_PAINT_LIMIT_MS = 1000;
 
 /**
+ * Runs `work` once, when `start` calls the run it is given or after `limitMs`, whichever comes
+ * first; `stop` ends what `start` began once the work has run or been cancelled. Answers the cancel.
+ */
+function onceWithin(work: () => void, limitMs: number, start: (run: () => void) => void, stop = () => {}): () => void {
+  let done = false;
+  const finish = () => {
+    done = true;
+    clearTimeout(limit);
+    stop();
+  };
+  const run = () => {
+    if (done) return;
+    finish();
+    work();
+  };
+  const limit = setTimeout(run, limitMs);
+  start(run);
+  return finish;
+}
+
+/**
  * Runs `work` once, after the next painted frame or after `limitMs`, whichever comes first.
  * Answers a function that cancels it (for work that belongs to a view that may go away first).
  */
 export function afterNextPaint(work: () => void, limitMs = AFTER_PAINT_LIMIT_MS): () => void {
-  let done = false;
-  const run = () => {
-    if (done) return;
-    done = true;
-    clearTimeout(limit);
-    work();
-  };
-  const limit = setTimeout(run, limitMs);
-  if (typeof requestAnimationFrame === 'function') requestAnimationFrame(() => setTimeout(run, 0));
-  return () => {
-    done = true;
-    clearTimeout(limit);
-  };
+  return onceWithin(work, limitMs, (run) => {
+    if (typeof requestAnimationFrame === 'function') requestAnimationFrame(() => setTimeout(run, 0));
+  });
 }
 
 const paintsReported = (): boolean =>
@@ -35,23 +46,17 @@ const paintsReported = (): boolean =>
  */
 export function afterFirstContentfulPaint(work: () => void, limitMs = AFTER_PAINT_LIMIT_MS): () => void {
   if (!paintsReported()) return afterNextPaint(work, limitMs);
-  let done = false;
-  const run = () => {
-    if (done) return;
-    done = true;
-    clearTimeout(limit);
-    observer.disconnect();
-    work();
-  };
-  const limit = setTimeout(run, limitMs);
-  const observer = new PerformanceObserver((list) => {
-    if (list.getEntriesByName('first-contentful-paint').length > 0) setTimeout(run, 0);
-  });
-  // Buffered: a paint shown before this call counts.
-  observer.observe({ type: 'paint', buffered: true });
-  return () => {
-    done = true;
-    clearTimeout(limit);
-    observer.disconnect();
-  };
+  let observer: PerformanceObserver | undefined;
+  return onceWithin(
+    work,
+    limitMs,
+    (run) => {
+      observer = new PerformanceObserver((list) => {
+        if (list.getEntriesByName('first-contentful-paint').length > 0) setTimeout(run, 0);
+      });
+      // Buffered: a paint shown before this call counts.
+      observer.observe({ type: 'paint', buffered: true });
+    },
+    () => observer?.disconnect(),
+  );
 }
