@@ -117,7 +117,25 @@ TEST(ReminderStateFile, WritesEveryKeyInOrderAndReadsItBack) {
   EXPECT_EQ(written["todos"][0]["subtasks"][0].dump(), R"({"completed":true,"completed_at":120,"deleted_at":null})");
 
   const ReminderSchedulerPersisted read = read_native_reminder_state(fixture.app);
-  EXPECT_EQ(to_json(read), to_json(state));
+  EXPECT_EQ(native_reminder_state_text(read), native_reminder_state_text(state));
+}
+
+TEST(ReminderStateFile, TheStateTextIsTheJsonLibrarysOwnTwoSpaceText) {
+  ReminderSchedulerPersisted state;
+  NativeCachedTodo quoted = testing::make_todo("a", "写\"周报\"\n第二行\t🎉", 100, 200, 150);
+  quoted.display_status = "todo";
+  quoted.priority = "high";
+  quoted.subtasks = {NativeTodoSubtask{true, 120, std::nullopt}, NativeTodoSubtask{false, std::nullopt, 130}};
+  NativeCachedTodo bare = testing::make_todo("b", "B");
+  bare.completed = true;
+  bare.reminder = NativeTodoReminder{std::nullopt, std::nullopt};
+  state.todos = {quoted, bare, testing::make_todo("c", "C", -5)};
+  state.triggered_ids = {"a:start:100", "b:due:7"};
+  state.snoozed_reminders = {
+      TaskReminderPayload{"a:snooze:9", "a", "start", "开始", "5分钟后", "写周报", "high", "高", "", 9}};
+  state.active_reminders = state.snoozed_reminders;
+  const std::string text = native_reminder_state_text(state);
+  EXPECT_EQ(Json::parse(text).dump(2), text);
 }
 
 TEST(ReminderStateFile, AnUnchangedStateIsNotWrittenAgainUnlessTheFileChangedSince) {
@@ -137,11 +155,11 @@ TEST(ReminderStateFile, AnUnchangedStateIsNotWrittenAgainUnlessTheFileChangedSin
 
   std::filesystem::remove(path);
   ASSERT_TRUE(write_native_reminder_state(fixture.app, state).ok());
-  EXPECT_EQ(to_json(read_native_reminder_state(fixture.app)), to_json(state));
+  EXPECT_EQ(native_reminder_state_text(read_native_reminder_state(fixture.app)), native_reminder_state_text(state));
 
   ASSERT_TRUE(helpers::write_file_atomically(path, R"({"triggered_ids": ["x:start:1"]})").ok());
   ASSERT_TRUE(write_native_reminder_state(fixture.app, state).ok());
-  EXPECT_EQ(to_json(read_native_reminder_state(fixture.app)), to_json(state));
+  EXPECT_EQ(native_reminder_state_text(read_native_reminder_state(fixture.app)), native_reminder_state_text(state));
 
   state.todos.front().name = "写月报";
   const auto before = identity();
@@ -177,7 +195,9 @@ TEST(ReminderStateFile, AnythingUnreadableGivesTheEmptyState) {
     ReminderFixture fixture;
     std::filesystem::create_directories(fixture.app.data_dir);
     ASSERT_TRUE(helpers::write_file_atomically(fixture.app.data_dir / "task-reminder-state.json", content).ok());
-    EXPECT_EQ(to_json(read_native_reminder_state(fixture.app)), to_json(ReminderSchedulerPersisted{})) << content;
+    EXPECT_EQ(native_reminder_state_text(read_native_reminder_state(fixture.app)),
+              native_reminder_state_text(ReminderSchedulerPersisted{}))
+        << content;
   }
   ReminderFixture missing;
   EXPECT_TRUE(read_native_reminder_state(missing.app).triggered_ids.empty());

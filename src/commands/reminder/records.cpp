@@ -3,6 +3,7 @@
 #include <limits>
 
 #include "commands/arguments.h"
+#include "helpers/pretty_json_writer.h"
 
 namespace quorvel::commands::reminder {
 namespace {
@@ -152,9 +153,6 @@ Result<std::string> read_string(const Json& value) {
   return value.get<std::string>();
 }
 
-Json optional_json(const std::optional<std::string>& value) { return value ? Json(*value) : Json(nullptr); }
-Json optional_json(const std::optional<int64_t>& value) { return value ? Json(*value) : Json(nullptr); }
-
 }  // namespace
 
 Result<NativeCachedTodo> read_native_cached_todo(const Json& value) {
@@ -231,38 +229,6 @@ class ObjectWriter {
 
 }  // namespace
 
-Json to_json(const NativeCachedTodo& todo) {
-  Json reminder = nullptr;
-  if (todo.reminder) {
-    reminder = ObjectWriter(2)
-                   .add("method", optional_json(todo.reminder->method))
-                   .add("remind_at", optional_json(todo.reminder->remind_at))
-                   .take();
-  }
-  Json subtasks = Json::array();
-  subtasks.get_ref<Json::array_t&>().reserve(todo.subtasks.size());
-  for (const NativeTodoSubtask& subtask : todo.subtasks) {
-    subtasks.push_back(ObjectWriter(3)
-                           .add("completed", subtask.completed)
-                           .add("completed_at", optional_json(subtask.completed_at))
-                           .add("deleted_at", optional_json(subtask.deleted_at))
-                           .take());
-  }
-  return ObjectWriter(11)
-      .add("id", todo.id)
-      .add("name", todo.name)
-      .add("display_status", optional_json(todo.display_status))
-      .add("priority", optional_json(todo.priority))
-      .add("completed", todo.completed)
-      .add("completed_at", optional_json(todo.completed_at))
-      .add("deleted_at", optional_json(todo.deleted_at))
-      .add("start_at", optional_json(todo.start_at))
-      .add("due_at", optional_json(todo.due_at))
-      .add("reminder", std::move(reminder))
-      .add("subtasks", std::move(subtasks))
-      .take();
-}
-
 Json to_json(const TaskReminderPayload& payload) {
   return ObjectWriter(10)
       .add("id", payload.id)
@@ -284,14 +250,59 @@ Json to_json(const std::vector<TaskReminderPayload>& payloads) {
   return list;
 }
 
-Json to_json(const ReminderSchedulerPersisted& state) {
-  Json todos = Json::array();
-  todos.get_ref<Json::array_t&>().reserve(state.todos.size());
-  for (const NativeCachedTodo& todo : state.todos) todos.push_back(to_json(todo));
-  return Json{{"todos", std::move(todos)},
-              {"triggered_ids", state.triggered_ids},
-              {"snoozed_reminders", to_json(state.snoozed_reminders)},
-              {"active_reminders", to_json(state.active_reminders)}};
+namespace {
+
+void write_todo(helpers::PrettyJsonWriter& writer, const NativeCachedTodo& todo) {
+  writer.begin_object();
+  writer.field("id", todo.id);
+  writer.field("name", todo.name);
+  writer.field("display_status", todo.display_status);
+  writer.field("priority", todo.priority);
+  writer.field("completed", todo.completed);
+  writer.field("completed_at", todo.completed_at);
+  writer.field("deleted_at", todo.deleted_at);
+  writer.field("start_at", todo.start_at);
+  writer.field("due_at", todo.due_at);
+  writer.key("reminder");
+  if (todo.reminder) {
+    writer.begin_object();
+    writer.field("method", todo.reminder->method);
+    writer.field("remind_at", todo.reminder->remind_at);
+    writer.end_object();
+  } else {
+    writer.value(nullptr);
+  }
+  writer.key("subtasks");
+  writer.begin_array();
+  for (const NativeTodoSubtask& subtask : todo.subtasks) {
+    writer.begin_object();
+    writer.field("completed", subtask.completed);
+    writer.field("completed_at", subtask.completed_at);
+    writer.field("deleted_at", subtask.deleted_at);
+    writer.end_object();
+  }
+  writer.end_array();
+  writer.end_object();
+}
+
+}  // namespace
+
+std::string native_reminder_state_text(const ReminderSchedulerPersisted& state) {
+  helpers::PrettyJsonWriter writer;
+  writer.begin_object();
+  writer.key("todos");
+  writer.begin_array();
+  for (const NativeCachedTodo& todo : state.todos) write_todo(writer, todo);
+  writer.end_array();
+  writer.key("triggered_ids");
+  writer.begin_array();
+  for (const std::string& id : state.triggered_ids) writer.value(id);
+  writer.end_array();
+  // At most a few hundred occurrences: their one definition of keys and order serves here too.
+  writer.field("snoozed_reminders", to_json(state.snoozed_reminders));
+  writer.field("active_reminders", to_json(state.active_reminders));
+  writer.end_object();
+  return writer.take();
 }
 
 bool is_active(const NativeCachedTodo& todo) { return !todo.deleted_at && !todo.completed && !todo.completed_at; }

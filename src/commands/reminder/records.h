@@ -81,10 +81,10 @@ Result<TaskReminderPayload> read_task_reminder_payload(const Json& value);
 Result<ReminderSchedulerPersisted> read_reminder_scheduler_persisted(const Json& value);
 
 // Writers: every key present, in the order the page and the state file use.
-Json to_json(const NativeCachedTodo& todo);
 Json to_json(const TaskReminderPayload& payload);
-Json to_json(const ReminderSchedulerPersisted& state);
 Json to_json(const std::vector<TaskReminderPayload>& payloads);
+// The state file's text: two-space indentation, no trailing newline.
+std::string native_reminder_state_text(const ReminderSchedulerPersisted& state);
 
 // Not deleted and neither completion mark set; nothing else counts.
 bool is_active(const NativeCachedTodo& todo);

@@ -34,8 +34,8 @@ void move_damaged_state_aside(const std::filesystem::path& path, std::string_vie
     return;
   }
   logging::warn(logging::kReminderTarget, "[task-reminder] damaged state file (" + std::string(reason) +
-                                                 ") moved aside to " + aside.filename().string() +
-                                                 "; starting from an empty state");
+                                              ") moved aside to " + aside.filename().string() +
+                                              "; starting from an empty state");
 }
 
 }  // namespace
@@ -69,13 +69,12 @@ ReminderSchedulerPersisted read_native_reminder_state(shell::App& app) {
 
 namespace {
 
-// The last state this process wrote, with the file's size and time right after. The page syncs
-// the whole list on every change, mostly unchanged; writing an unchanged state out again costs its
-// serialisation and two disk flushes for nothing. A file changed or removed since, or a failed
-// write, writes again.
+// The text this process last wrote, with the file's size and time right after. The page syncs the
+// whole list on every change, often unchanged; writing the same text again costs two disk flushes
+// for nothing. A file changed or removed since, or a failed write, writes again.
 struct LastWrite {
   std::filesystem::path path;
-  ReminderSchedulerPersisted state;
+  std::string text;
   std::uintmax_t size = 0;
   std::filesystem::file_time_type time;
 };
@@ -83,9 +82,8 @@ struct LastWrite {
 std::mutex last_write_mutex;
 std::optional<LastWrite> last_write;
 
-bool file_still_holds(const LastWrite& last, const std::filesystem::path& path,
-                      const ReminderSchedulerPersisted& state) {
-  if (last.path != path || last.state != state) return false;
+bool file_still_holds(const LastWrite& last, const std::filesystem::path& path, const std::string& text) {
+  if (last.path != path || last.text != text) return false;
   std::error_code error;
   const auto size = std::filesystem::file_size(path, error);
   if (error || size != last.size) return false;
@@ -98,15 +96,16 @@ bool file_still_holds(const LastWrite& last, const std::filesystem::path& path,
 Result<void> write_native_reminder_state(shell::App& app, const ReminderSchedulerPersisted& state) {
   const auto path = native_reminder_state_path(app);
   if (!path) return path.take_error();
+  std::string text = native_reminder_state_text(state);
   const std::lock_guard guard(last_write_mutex);
-  if (last_write && file_still_holds(*last_write, path.value(), state)) return {};
+  if (last_write && file_still_holds(*last_write, path.value(), text)) return {};
   last_write.reset();
-  auto written = helpers::write_file_atomically(path.value(), to_json(state).dump(2));
+  auto written = helpers::write_file_atomically(path.value(), text);
   if (!written) return written;
   std::error_code error;
   const auto size = std::filesystem::file_size(path.value(), error);
   const auto time = std::filesystem::last_write_time(path.value(), error);
-  if (!error) last_write = LastWrite{path.value(), state, size, time};
+  if (!error) last_write = LastWrite{path.value(), std::move(text), size, time};
   return written;
 }
 
