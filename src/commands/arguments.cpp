@@ -4,7 +4,7 @@
 
 namespace quorvel::commands {
 
-Arguments::Arguments(std::string command, Json object) : m_command(std::move(command)), m_object(std::move(object)) {}
+Arguments::Arguments(std::string command, const Json& object) : m_command(std::move(command)), m_object(object) {}
 
 const Json* Arguments::find(std::string_view key) const {
   if (!m_object.is_object()) return nullptr;
@@ -63,9 +63,15 @@ Result<uint32_t> Arguments::unsigned32(std::string_view key) const {
 }
 
 Result<Json> Arguments::value(std::string_view key) const {
+  auto found = value_in_place(key);
+  if (!found) return found.take_error();
+  return *found.value();
+}
+
+Result<const Json*> Arguments::value_in_place(std::string_view key) const {
   const Json* found = find(key);
   if (found == nullptr) return missing(key);
-  return *found;
+  return found;
 }
 
 Result<std::optional<std::string>> Arguments::optional_text(std::string_view key) const {
@@ -77,15 +83,24 @@ Result<std::optional<std::string>> Arguments::optional_text(std::string_view key
 
 std::string describe_json_value(const Json& value) {
   switch (value.type()) {
-    case Json::value_t::null: return "null";
-    case Json::value_t::boolean: return std::string("boolean `") + (value.get<bool>() ? "true" : "false") + "`";
-    case Json::value_t::number_integer: return "integer `" + std::to_string(value.get<int64_t>()) + "`";
-    case Json::value_t::number_unsigned: return "integer `" + std::to_string(value.get<uint64_t>()) + "`";
-    case Json::value_t::number_float: return "floating point `" + value.dump() + "`";
-    case Json::value_t::string: return "string " + value.dump();
-    case Json::value_t::array: return "sequence";
-    case Json::value_t::object: return "map";
-    default: return "value";
+    case Json::value_t::null:
+      return "null";
+    case Json::value_t::boolean:
+      return std::string("boolean `") + (value.get<bool>() ? "true" : "false") + "`";
+    case Json::value_t::number_integer:
+      return "integer `" + std::to_string(value.get<int64_t>()) + "`";
+    case Json::value_t::number_unsigned:
+      return "integer `" + std::to_string(value.get<uint64_t>()) + "`";
+    case Json::value_t::number_float:
+      return "floating point `" + value.dump() + "`";
+    case Json::value_t::string:
+      return "string " + value.dump();
+    case Json::value_t::array:
+      return "sequence";
+    case Json::value_t::object:
+      return "map";
+    default:
+      return "value";
   }
 }
 

@@ -1,11 +1,10 @@
 #pragma once
 
 #include <cstdint>
+#include <nlohmann/json.hpp>
 #include <optional>
 #include <string>
 #include <string_view>
-
-#include <nlohmann/json.hpp>
 
 #include "helpers/result.h"
 
@@ -14,16 +13,19 @@ namespace quorvel::commands {
 using Json = nlohmann::ordered_json;
 
 // The named arguments of one command call, read by key with the type each command declares.
-// Every failure names the command and the key; unknown keys are never looked at.
+// Every failure names the command and the key; unknown keys are never looked at. The arguments are
+// read where they are, not copied: a call's list can hold thousands of records.
 class Arguments {
  public:
-  Arguments(std::string command, Json object);
+  Arguments(std::string command, const Json& object);
 
   Result<std::string> text(std::string_view key) const;
   Result<bool> boolean(std::string_view key) const;
   Result<uint32_t> unsigned32(std::string_view key) const;
   // Any JSON value, null included; only a missing key fails.
   Result<Json> value(std::string_view key) const;
+  // The same value where it is, for a decoder that reads a large one into records of its own.
+  Result<const Json*> value_in_place(std::string_view key) const;
   // Text, or nothing when the key is missing or null.
   Result<std::optional<std::string>> optional_text(std::string_view key) const;
 
@@ -38,7 +40,7 @@ class Arguments {
   Error wrong_type(std::string_view key, const Json& found, std::string_view expected) const;
 
   std::string m_command;
-  Json m_object;
+  const Json& m_object;
 };
 
 // A short description of a JSON value for error texts: "string \"abc\"", "integer `-1`", "null".

@@ -15,6 +15,10 @@ namespace quorvel::helpers {
 
 class PrettyJsonWriter {
  public:
+  // `expected_size`: the length the text is likely to reach, reserved at once so that a long text
+  // is not copied each time it outgrows its buffer.
+  explicit PrettyJsonWriter(std::size_t expected_size = 0) { m_text.reserve(expected_size); }
+
   void begin_object();
   void end_object();
   void begin_array();

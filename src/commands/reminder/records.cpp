@@ -288,7 +288,8 @@ void write_todo(helpers::PrettyJsonWriter& writer, const NativeCachedTodo& todo)
 }  // namespace
 
 std::string native_reminder_state_text(const ReminderSchedulerPersisted& state) {
-  helpers::PrettyJsonWriter writer;
+  // A to-do takes about 350 bytes of the text.
+  helpers::PrettyJsonWriter writer(1024 + 400 * state.todos.size());
   writer.begin_object();
   writer.key("todos");
   writer.begin_array();

@@ -13,9 +13,9 @@ Result<NativeReminderScheduler> scheduler_of(shell::App& app) {
 
 template <class Record, class Read>
 Result<Record> decode(const Arguments& arguments, std::string_view key, Read read) {
-  auto value = arguments.value(key);
+  auto value = arguments.value_in_place(key);
   if (!value) return value.take_error();
-  auto record = read(value.value());
+  auto record = read(*value.value());
   if (!record) return arguments.invalid(key, record.error());
   return record;
 }
