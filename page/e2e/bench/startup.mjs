@@ -1,7 +1,8 @@
 // Start-up and memory of the app beside their floors, measured in one run:
 // - the app and the emptiest Qt WebEngine program (bench/reference-webengine), started alternately:
 //   process start to the first screen painted and interactive, and the summed PSS after start, on
-//   a first start (fresh profile) and on later starts (the profile its previous run left);
+//   a first start (fresh profile) and on later starts (the profile its previous run left), signed
+//   out and, against the reference service, signed in (the home view);
 // - the app with its main, today and reminder windows open beside the same three pages in
 //   Chromium app windows: the summed PSS.
 // Usage: node page/e2e/bench/startup.mjs [rounds] [window rounds]
@@ -10,6 +11,7 @@ import { readdir } from 'node:fs/promises';
 import path from 'node:path';
 import { fileURLToPath } from 'node:url';
 import { createProfile, executable, launchApp, openTodayAndReminderWindows, removeProfile, waitFor } from '../harness/app.mjs';
+import { startReferenceService } from '../harness/service.mjs';
 import { openChromiumAppWindows, SAMPLE_REMINDER, serveWindows, WINDOWS } from './chromium-app-windows.mjs';
 import { median, settle, treePss } from './process-memory.mjs';
 
@@ -58,11 +60,17 @@ async function firstScreen(program, startedAt) {
 
 // A start with a fresh profile (the first start on a machine) unless `profile` is given: a later
 // start then finds the profile as the program's previous run left it.
-async function measureStart(program, profile, env = {}) {
+async function measureStart(program, profile, env = {}, view = undefined) {
   const startedAt = Date.now();
   const running = await launchApp({ program, profile, env });
   try {
     const screen = await firstScreen(running, startedAt);
+    // Not counted: only that the screen measured is the one meant.
+    if (view) {
+      const main = await running.page('main');
+      const shown = () => main.evaluate((name) => document.querySelector(`[data-view="${name}"]`) !== null, view);
+      await waitFor(shown, { what: `the ${view} view` });
+    }
     await settle(SETTLE_MS);
     const memory = await treePss(running.pid);
     return { ...screen, pss: memory.mib, processes: memory.processes };
@@ -108,14 +116,17 @@ const ratio = (app, floor) => (median(app) / median(floor)).toFixed(2);
 
 // Alternates the two programs, swapping which goes first each round, so that load on the machine
 // falls on both alike; answers the app's and the reference's figures.
-async function alternately(profileOf = () => undefined) {
+async function alternately(profileOf = () => undefined, appEnv = {}, appView = undefined) {
   const figuresOf = new Map([
     [executable, []],
     [reference, []],
   ]);
   for (let round = 0; round < rounds; round += 1) {
     const order = round % 2 === 0 ? [executable, reference] : [reference, executable];
-    for (const program of order) figuresOf.get(program).push(await measureStart(program, profileOf(program)));
+    for (const program of order) {
+      const own = program === executable;
+      figuresOf.get(program).push(await measureStart(program, profileOf(program), own ? appEnv : {}, own ? appView : undefined));
+    }
   }
   return [figuresOf.get(executable), figuresOf.get(reference)];
 }
@@ -142,6 +153,44 @@ try {
 } finally {
   for (const profile of profiles.values()) await removeProfile(profile);
 }
+// Later starts signed in: the profile holds a session of the reference service, whose user has a
+// day of tasks; the first screen is then the home view.
+const service = await startReferenceService();
+const serviceEnv = { QUORVEL_API_BASE_URL: service.apiBaseUrl, QUORVEL_ANALYTICS_URL: `${service.apiBaseUrl}/events` };
+const signedInProfile = await createProfile();
+const floorProfile = await createProfile();
+let appSignedIn;
+let floorSignedIn;
+try {
+  const { token, user } = await service.signIn('13900001111');
+  const now = Math.floor(Date.now() / 1000);
+  for (let index = 0; index < 20; index += 1) {
+    await service.call('POST', '/todos', { token, body: { name: `任务 ${index}`, priority: 'medium', start_at: now + index * 1800, due_at: now + index * 1800 + 3600 } });
+  }
+  const setup = await launchApp({ profile: signedInProfile, env: serviceEnv });
+  try {
+    const main = await setup.page('main');
+    await main.evaluate(({ token, user }) => {
+      localStorage.setItem('quorvel-tandel.auth.token', token);
+      localStorage.setItem('quorvel-tandel.auth', JSON.stringify({ token, user, requiresPhoneBinding: false }));
+    }, { token, user });
+  } finally {
+    // The app's own quit writes local storage out.
+    await setup.stop();
+  }
+  await measureStart(executable, signedInProfile, serviceEnv, 'home');
+  await measureStart(reference, floorProfile);
+  [appSignedIn, floorSignedIn] = await alternately(
+    (program) => (program === executable ? signedInProfile : floorProfile),
+    serviceEnv,
+    'home',
+  );
+} finally {
+  await removeProfile(signedInProfile);
+  await removeProfile(floorProfile);
+  await service.stop();
+}
+
 const pick = (list, key) => list.map((entry) => entry[key]);
 console.log(`start-up over ${rounds} rounds, app and the emptiest Qt WebEngine window alternately:`);
 for (const [key, what] of [
@@ -152,6 +201,8 @@ for (const [key, what] of [
     `app/reference ${ratio(pick(app, key), pick(floor, key))}`);
   console.log(`  ${what}, later start (the profile of the previous run): app ${figures(pick(appLater, key), 'ms')}; ` +
     `reference ${figures(pick(floorLater, key), 'ms')}; app/reference ${ratio(pick(appLater, key), pick(floorLater, key))}`);
+  console.log(`  ${what}, later start signed in (home view): app ${figures(pick(appSignedIn, key), 'ms')}; ` +
+    `reference ${figures(pick(floorSignedIn, key), 'ms')}; app/reference ${ratio(pick(appSignedIn, key), pick(floorSignedIn, key))}`);
   if (floorSameBackend.length > 0) {
     console.log(`  ${what}, first start, the reference with the app's software scene graph too: reference ` +
       `${figures(pick(floorSameBackend, key), 'ms')}; app/reference ${ratio(pick(app, key), pick(floorSameBackend, key))}`);
