@@ -2,6 +2,7 @@
 // tags and link attributes is removed, and a click on a link never moves the window.
 import DOMPurify from 'dompurify';
 import { Marked } from 'marked';
+import { plainReplyHtml } from './plain-reply';
 
 export const REPLY_TAGS = ['p', 'br', 'strong', 'em', 'del', 'ul', 'ol', 'li', 'blockquote', 'code', 'pre', 'a', 'h1', 'h2', 'h3', 'hr'];
 export const REPLY_ATTRIBUTES = ['href', 'target', 'rel'];
@@ -9,6 +10,9 @@ export const REPLY_ATTRIBUTES = ['href', 'target', 'rel'];
 const markdown = new Marked({ gfm: true, breaks: true, async: false });
 
 function renderSanitised(text: string): string {
+  // Plain text holds no markup to sanitise.
+  const plain = plainReplyHtml(text);
+  if (plain !== null) return plain;
   const html = markdown.parse(text, { async: false });
   return DOMPurify.sanitize(html, {
     ALLOWED_TAGS: REPLY_TAGS,
