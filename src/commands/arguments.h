@@ -1,10 +1,11 @@
 #pragma once
 
 #include <cstdint>
-#include <nlohmann/json.hpp>
 #include <optional>
 #include <string>
 #include <string_view>
+
+#include <nlohmann/json.hpp>
 
 #include "helpers/result.h"
 
@@ -14,7 +15,8 @@ using Json = nlohmann::ordered_json;
 
 // The named arguments of one command call, read by key with the type each command declares.
 // Every failure names the command and the key; unknown keys are never looked at. The arguments are
-// read where they are, not copied: a call's list can hold thousands of records.
+// read where they are, not copied (a call's list can hold thousands of records), so an Arguments
+// lives no longer than the call's arguments.
 class Arguments {
  public:
   Arguments(std::string command, const Json& object);

@@ -204,9 +204,8 @@ Result<ReminderSchedulerPersisted> read_reminder_scheduler_persisted(const Json&
 
 namespace {
 
-// Builds a JSON object field by field in the order given. The brace-list constructor copies every
-// value through a temporary list, which is most of the cost of writing a state of thousands of
-// to-dos.
+// Builds a JSON object field by field in the order given, without the copy of every value that the
+// brace-list constructor makes through its temporary list.
 class ObjectWriter {
  public:
   explicit ObjectWriter(std::size_t fields) : m_object(Json::object()) {
