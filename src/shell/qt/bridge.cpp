@@ -2,9 +2,12 @@
 
 #include <QCoreApplication>
 #include <QFile>
+#include <QJsonArray>
 #include <QJsonDocument>
+#include <QJsonObject>
 #include <QJsonValue>
 #include <QPointer>
+#include <QVariant>
 
 #include "shell/qt/guarded_page.h"
 
@@ -13,6 +16,40 @@ namespace {
 
 QString to_qt(const Json& value) {
   return QString::fromStdString(value.dump(-1, ' ', false, Json::error_handler_t::replace));
+}
+
+// A call's arguments as the web channel hands them over. They cross as a JSON value rather than as
+// text of their own: text inside the channel's message is escaped, carried and unescaped again and
+// then parsed here, which for a list of thousands of to-dos costs more than the channel's own
+// reading of the value. Whole numbers stay integers; others are doubles, as the JSON reader gives.
+Json from_qt(const QJsonValue& value) {
+  switch (value.type()) {
+    case QJsonValue::Bool:
+      return value.toBool();
+    case QJsonValue::Double: {
+      const QVariant number = value.toVariant();
+      if (number.typeId() == QMetaType::LongLong) return static_cast<int64_t>(number.toLongLong());
+      return value.toDouble();
+    }
+    case QJsonValue::String:
+      return value.toString().toStdString();
+    case QJsonValue::Array: {
+      Json list = Json::array();
+      const QJsonArray array = value.toArray();
+      list.get_ref<Json::array_t&>().reserve(array.size());
+      for (const QJsonValue& element : array) list.push_back(from_qt(element));
+      return list;
+    }
+    case QJsonValue::Object: {
+      Json object = Json::object();
+      const QJsonObject fields = value.toObject();
+      for (auto field = fields.begin(); field != fields.end(); ++field)
+        object[field.key().toStdString()] = from_qt(field.value());
+      return object;
+    }
+    default:
+      return nullptr;
+  }
 }
 
 // The page side of the bridge. `QWebChannel` stays local to this function, so only
@@ -58,7 +95,7 @@ constexpr const char* kBootstrap = R"JS(
       return nativeBridge.then((native) => new Promise((resolve, reject) => {
         const callId = nextCallId++;
         pending.set(callId, { resolve, reject });
-        native.invoke(token, callId, String(command), JSON.stringify(args === undefined ? {} : args));
+        native.invoke(token, callId, String(command), args === undefined ? {} : args);
       }));
     },
     listen(event, handler) {
@@ -104,10 +141,9 @@ QString Bridge::injected_script(const QString& label, const QString& token) {
 
 bool Bridge::accepts(const QString& token) const { return token == m_token && m_page->is_app_url(m_page->url()); }
 
-void Bridge::invoke(const QString& token, int call_id, const QString& command, const QString& arguments_json) {
+void Bridge::invoke(const QString& token, int call_id, const QString& command, const QJsonValue& arguments_value) {
   if (!accepts(token)) return;
-  Json arguments = Json::parse(arguments_json.toStdString(), nullptr, /*allow_exceptions=*/false);
-  if (arguments.is_discarded()) arguments = Json::object();
+  Json arguments = from_qt(arguments_value);
   QPointer<Bridge> self(this);
   m_on_invoke(command.toStdString(), arguments, [self, call_id](Result<Json> result) {
     // Async commands answer from the runner's thread; the answer goes back on the main thread.

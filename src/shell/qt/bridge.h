@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QJsonValue>
 #include <QObject>
 #include <QString>
 
@@ -31,7 +32,7 @@ class Bridge : public QObject {
   static QString injected_script(const QString& label, const QString& token);
 
  public Q_SLOTS:
-  void invoke(const QString& token, int call_id, const QString& command, const QString& arguments_json);
+  void invoke(const QString& token, int call_id, const QString& command, const QJsonValue& arguments_value);
   void emitEvent(const QString& token, const QString& event, const QString& payload_json);
 
  Q_SIGNALS:
