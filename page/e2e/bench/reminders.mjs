@@ -82,7 +82,7 @@ try {
     `over ${syncRuns} runs (min ${Math.min(...syncTimes).toFixed(0)}, max ${Math.max(...syncTimes).toFixed(0)})`);
   const line = (name, values) => console.log(`  ${name}: median ${median(values).toFixed(1)} ms`);
   line('the same 10,000 again, if sent (state unchanged, file not rewritten; the page sends no list equal to the last one taken)', figures.unchanged);
-  line('of which the page serialises the list', figures.serialise);
+  line('of which serialising the list (as the web channel does it into its message)', figures.serialise);
   line('an empty list (the bridge and an empty state file)', figures.empty);
 } finally {
   await app.stop();
