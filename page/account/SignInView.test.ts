@@ -4,6 +4,7 @@ import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import { createMemoryHistory, createRouter, type Router } from 'vue-router';
 import * as accountApi from '../foundation/account-api';
 import { reportAnalyticsEvent } from '../foundation/analytics/analytics-client';
+import { AFTER_PAINT_LIMIT_MS } from '../foundation/after-paint';
 import { ApiError } from '../foundation/api-error';
 import { useAuthStore } from '../foundation/auth-store';
 import { getToken } from '../foundation/storage';
@@ -23,7 +24,7 @@ const USER = { id: 'u-1', phone_bound: true };
 let router: Router;
 let view: VueWrapper;
 
-async function mountView(path = '/login?redirect=/today-memo'): Promise<VueWrapper> {
+async function mountView(path = '/login?redirect=/today-memo', { painted = true } = {}): Promise<VueWrapper> {
   router = createRouter({
     history: createMemoryHistory(),
     routes: [
@@ -38,6 +39,8 @@ async function mountView(path = '/login?redirect=/today-memo'): Promise<VueWrapp
     global: { plugins: [router], directives: { 'window-drag': windowDragDirective } },
   });
   await flushPromises();
+  // The page views go out once the view has been painted.
+  if (painted) await vi.advanceTimersByTimeAsync(AFTER_PAINT_LIMIT_MS);
   return view;
 }
 
@@ -136,6 +139,18 @@ describe('the sign-in view: fields', () => {
     await typePhone('13912345678');
     expect(hint('phone').text()).toBe('手机号格式正确，可获取验证码');
     expect(api.sendVerificationCode).not.toHaveBeenCalled();
+  });
+});
+
+describe('the sign-in view: its page views', () => {
+  it('are sent once the view has been painted, not before the first screen', async () => {
+    await mountView('/login', { painted: false });
+    expect(events()).toEqual([]);
+    await vi.advanceTimersByTimeAsync(AFTER_PAINT_LIMIT_MS);
+    expect(events()).toEqual([
+      ['auth_page_view', undefined, { entry: 'app_open', is_phone_binding: false }],
+      ['page_view', 'success', { from: '' }],
+    ]);
   });
 });
 
