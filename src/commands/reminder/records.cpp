@@ -131,21 +131,76 @@ class ObjectReader {
   std::optional<Error> m_error;
 };
 
+// The keys of each record, in the order the page and the state file use: the one list that both
+// the reader and the state file's writer walk.
+template <class Fields, class Reminder>
+void reminder_fields(Fields& fields, Reminder& reminder) {
+  fields.field("method", reminder.method);
+  fields.field("remind_at", reminder.remind_at);
+}
+
+template <class Fields, class Subtask>
+void subtask_fields(Fields& fields, Subtask& subtask) {
+  fields.field("completed", subtask.completed);
+  fields.field("completed_at", subtask.completed_at);
+  fields.field("deleted_at", subtask.deleted_at);
+}
+
+template <class Fields, class Todo>
+void todo_fields(Fields& fields, Todo& todo) {
+  fields.field("id", todo.id);
+  fields.field("name", todo.name);
+  fields.field("display_status", todo.display_status);
+  fields.field("priority", todo.priority);
+  fields.field("completed", todo.completed);
+  fields.field("completed_at", todo.completed_at);
+  fields.field("deleted_at", todo.deleted_at);
+  fields.field("start_at", todo.start_at);
+  fields.field("due_at", todo.due_at);
+  fields.field("reminder", todo.reminder);
+  fields.field("subtasks", todo.subtasks);
+}
+
+Result<NativeTodoReminder> read_native_todo_reminder(const Json& value);
+Result<NativeTodoSubtask> read_native_todo_subtask(const Json& value);
+
+// Reads each field with the reader by its type.
+class FieldReader {
+ public:
+  explicit FieldReader(ObjectReader& reader) : m_reader(reader) {}
+
+  void field(const char* key, std::string& target) { m_reader.text(key, target); }
+  void field(const char* key, std::optional<std::string>& target) { m_reader.optional_text(key, target); }
+  void field(const char* key, bool& target) { m_reader.boolean(key, target); }
+  void field(const char* key, std::optional<int64_t>& target) { m_reader.optional_seconds(key, target); }
+  void field(const char* key, std::optional<NativeTodoReminder>& target) {
+    m_reader.optional_record(key, target, read_native_todo_reminder);
+  }
+  void field(const char* key, std::vector<NativeTodoSubtask>& target) {
+    m_reader.list(key, target, read_native_todo_subtask);
+  }
+
+ private:
+  ObjectReader& m_reader;
+};
+
+template <class Record, class Walk>
+Result<Record> read_record(const Json& value, std::string_view name, Walk walk) {
+  ObjectReader reader(value, name);
+  FieldReader fields(reader);
+  Record record;
+  walk(fields, record);
+  return reader.finish(std::move(record));
+}
+
 Result<NativeTodoReminder> read_native_todo_reminder(const Json& value) {
-  ObjectReader reader(value, "NativeTodoReminder");
-  NativeTodoReminder reminder;
-  reader.optional_text("method", reminder.method);
-  reader.optional_seconds("remind_at", reminder.remind_at);
-  return reader.finish(std::move(reminder));
+  return read_record<NativeTodoReminder>(value, "NativeTodoReminder",
+                                         [](auto& fields, auto& reminder) { reminder_fields(fields, reminder); });
 }
 
 Result<NativeTodoSubtask> read_native_todo_subtask(const Json& value) {
-  ObjectReader reader(value, "NativeTodoSubtask");
-  NativeTodoSubtask subtask;
-  reader.boolean("completed", subtask.completed);
-  reader.optional_seconds("completed_at", subtask.completed_at);
-  reader.optional_seconds("deleted_at", subtask.deleted_at);
-  return reader.finish(std::move(subtask));
+  return read_record<NativeTodoSubtask>(value, "NativeTodoSubtask",
+                                        [](auto& fields, auto& subtask) { subtask_fields(fields, subtask); });
 }
 
 Result<std::string> read_string(const Json& value) {
@@ -156,20 +211,8 @@ Result<std::string> read_string(const Json& value) {
 }  // namespace
 
 Result<NativeCachedTodo> read_native_cached_todo(const Json& value) {
-  ObjectReader reader(value, "NativeCachedTodo");
-  NativeCachedTodo todo;
-  reader.text("id", todo.id);
-  reader.text("name", todo.name);
-  reader.optional_text("display_status", todo.display_status);
-  reader.optional_text("priority", todo.priority);
-  reader.boolean("completed", todo.completed);
-  reader.optional_seconds("completed_at", todo.completed_at);
-  reader.optional_seconds("deleted_at", todo.deleted_at);
-  reader.optional_seconds("start_at", todo.start_at);
-  reader.optional_seconds("due_at", todo.due_at);
-  reader.optional_record("reminder", todo.reminder, read_native_todo_reminder);
-  reader.list("subtasks", todo.subtasks, read_native_todo_subtask);
-  return reader.finish(std::move(todo));
+  return read_record<NativeCachedTodo>(value, "NativeCachedTodo",
+                                       [](auto& fields, auto& todo) { todo_fields(fields, todo); });
 }
 
 Result<std::vector<NativeCachedTodo>> read_native_cached_todos(const Json& value) {
@@ -251,38 +294,40 @@ Json to_json(const std::vector<TaskReminderPayload>& payloads) {
 
 namespace {
 
-void write_todo(helpers::PrettyJsonWriter& writer, const NativeCachedTodo& todo) {
-  writer.begin_object();
-  writer.field("id", todo.id);
-  writer.field("name", todo.name);
-  writer.field("display_status", todo.display_status);
-  writer.field("priority", todo.priority);
-  writer.field("completed", todo.completed);
-  writer.field("completed_at", todo.completed_at);
-  writer.field("deleted_at", todo.deleted_at);
-  writer.field("start_at", todo.start_at);
-  writer.field("due_at", todo.due_at);
-  writer.key("reminder");
-  if (todo.reminder) {
-    writer.begin_object();
-    writer.field("method", todo.reminder->method);
-    writer.field("remind_at", todo.reminder->remind_at);
-    writer.end_object();
-  } else {
-    writer.value(nullptr);
+// Writes each field by its type; the nested records as objects of their own fields.
+class FieldWriter {
+ public:
+  explicit FieldWriter(helpers::PrettyJsonWriter& writer) : m_writer(writer) {}
+
+  template <class Value>
+  void field(const char* key, const Value& value) {
+    m_writer.field(key, value);
   }
-  writer.key("subtasks");
-  writer.begin_array();
-  for (const NativeTodoSubtask& subtask : todo.subtasks) {
-    writer.begin_object();
-    writer.field("completed", subtask.completed);
-    writer.field("completed_at", subtask.completed_at);
-    writer.field("deleted_at", subtask.deleted_at);
-    writer.end_object();
+  void field(const char* key, const std::optional<NativeTodoReminder>& reminder) {
+    m_writer.key(key);
+    if (reminder)
+      object([&](FieldWriter& fields) { reminder_fields(fields, *reminder); });
+    else
+      m_writer.value(nullptr);
   }
-  writer.end_array();
-  writer.end_object();
-}
+  void field(const char* key, const std::vector<NativeTodoSubtask>& subtasks) {
+    m_writer.key(key);
+    m_writer.begin_array();
+    for (const NativeTodoSubtask& subtask : subtasks)
+      object([&](FieldWriter& fields) { subtask_fields(fields, subtask); });
+    m_writer.end_array();
+  }
+
+  template <class Walk>
+  void object(Walk walk) {
+    m_writer.begin_object();
+    walk(*this);
+    m_writer.end_object();
+  }
+
+ private:
+  helpers::PrettyJsonWriter& m_writer;
+};
 
 }  // namespace
 
@@ -292,7 +337,9 @@ std::string native_reminder_state_text(const ReminderSchedulerPersisted& state) 
   writer.begin_object();
   writer.key("todos");
   writer.begin_array();
-  for (const NativeCachedTodo& todo : state.todos) write_todo(writer, todo);
+  FieldWriter fields(writer);
+  for (const NativeCachedTodo& todo : state.todos)
+    fields.object([&](FieldWriter& todo_writer) { todo_fields(todo_writer, todo); });
   writer.end_array();
   writer.key("triggered_ids");
   writer.begin_array();
