@@ -16,14 +16,19 @@ constexpr std::array kTerminationSignals = {SIGTERM, SIGINT, SIGHUP};
 // event loop watches, and gives the next one of its kind the default action.
 volatile std::sig_atomic_t write_end = -1;
 
-void on_termination_signal(int signal_number) {
-  const int saved_errno = errno;
-  const auto byte = static_cast<unsigned char>(signal_number);
-  if (write_end >= 0) [[maybe_unused]] const ssize_t ignored = ::write(write_end, &byte, 1);
+// Async-signal-safe, as the handler needs.
+void restore_default_action(int signal_number) {
   struct sigaction default_action {};
   default_action.sa_handler = SIG_DFL;
   ::sigemptyset(&default_action.sa_mask);
   ::sigaction(signal_number, &default_action, nullptr);
+}
+
+void on_termination_signal(int signal_number) {
+  const int saved_errno = errno;
+  const auto byte = static_cast<unsigned char>(signal_number);
+  if (write_end >= 0) [[maybe_unused]] const ssize_t ignored = ::write(write_end, &byte, 1);
+  restore_default_action(signal_number);
   errno = saved_errno;
 }
 
@@ -51,10 +56,7 @@ TerminationSignals::TerminationSignals(std::function<void(int)> on_signal, QObje
 
 TerminationSignals::~TerminationSignals() {
   if (m_read_end < 0) return;
-  struct sigaction default_action {};
-  default_action.sa_handler = SIG_DFL;
-  ::sigemptyset(&default_action.sa_mask);
-  for (const int signal_number : m_handled) ::sigaction(signal_number, &default_action, nullptr);
+  for (const int signal_number : m_handled) restore_default_action(signal_number);
   const int writer = write_end;
   write_end = -1;
   ::close(writer);
