@@ -22,3 +22,9 @@ export function parseActionLinkToken(text: string): string | null {
   // Only a well-formed token travels on to the route and the service.
   return TOKEN_PATTERN.test(token) ? token : null;
 }
+
+/** The invitation token of the home route's "action_link" query, or null when it carries none. */
+export function routeActionLinkToken(query: Record<string, unknown>): string | null {
+  const value = query.action_link;
+  return typeof value === 'string' && value !== '' ? value : null;
+}
