@@ -11,10 +11,15 @@ export interface TimelineRevealOptions {
   timeline: Readonly<Ref<HTMLElement | null>>;
 }
 
+const FIRST = 'first';
+
 export function useTimelineReveal(options: TimelineRevealOptions) {
-  // Null once every row is drawn; from then on every change draws the whole day.
-  const range = shallowRef<RevealRange | null>(firstRevealRange(options.sections.value));
-  const shownSections = computed(() => revealedSections(options.sections.value, range.value));
+  // FIRST until the first step: the first frame's rows follow the day as it is when drawn (the
+  // day's tasks often arrive after this panel is set up). Null once every row is drawn; from then
+  // on every change draws the whole day.
+  const range = shallowRef<RevealRange | typeof FIRST | null>(FIRST);
+  const currentRange = (): RevealRange | null => (range.value === FIRST ? firstRevealRange(options.sections.value) : range.value);
+  const shownSections = computed(() => revealedSections(options.sections.value, currentRange()));
   let cancel: () => void = () => {};
   let stopped = false;
 
@@ -23,7 +28,7 @@ export function useTimelineReveal(options: TimelineRevealOptions) {
   }
 
   async function step(): Promise<void> {
-    const current = range.value;
+    const current = currentRange();
     if (current === null || stopped) return;
     const next = nextRevealRange(options.sections.value, current);
     const growsAbove = next === null || next.above > current.above;
