@@ -37,4 +37,19 @@ describe("the today view's header", () => {
     await vi.waitFor(() => expect(wrapper.find('[data-date-header]').text().replace(/\s+/g, ' ')).toBe(text), { timeout: 5000 });
     wrapper.unmount();
   });
+
+  it('leaves the lunar date out of the first frame and adds it once that frame is painted', async () => {
+    vi.useFakeTimers({ toFake: ['Date', 'setTimeout', 'clearTimeout', 'requestAnimationFrame', 'cancelAnimationFrame'] });
+    vi.setSystemTime(new Date('2026-10-01T02:00:00Z'));
+    const router = createRouter({ history: createMemoryHistory(), routes: [{ path: '/', component: { render: () => null } }] });
+    const wrapper = mount(TodayView, { props: { embedded: true }, global: { plugins: [router] } });
+    await flushPromises();
+    const header = () => wrapper.find('[data-date-header]').text().replace(/\s+/g, ' ');
+    expect(header()).toBe('10月1日 · 星期四');
+    await vi.advanceTimersByTimeAsync(20);
+    vi.useRealTimers();
+    await vi.waitFor(() => expect(header()).toBe('10月1日 · 星期四 · 八月廿一'), { timeout: 5000 });
+    wrapper.unmount();
+  });
 });
+
