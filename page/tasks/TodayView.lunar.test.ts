@@ -43,11 +43,11 @@ describe("the today view's header", () => {
     vi.setSystemTime(new Date('2026-10-01T02:00:00Z'));
     const router = createRouter({ history: createMemoryHistory(), routes: [{ path: '/', component: { render: () => null } }] });
     const wrapper = mount(TodayView, { props: { embedded: true }, global: { plugins: [router] } });
-    await flushPromises();
+    // Short of a frame: what the mount queued runs, the frame does not come.
+    await vi.advanceTimersByTimeAsync(5);
     const header = () => wrapper.find('[data-date-header]').text().replace(/\s+/g, ' ');
     expect(header()).toBe('10月1日 · 星期四');
-    await vi.advanceTimersByTimeAsync(20);
-    vi.useRealTimers();
+    // The frame comes; waiting advances the faked timers too.
     await vi.waitFor(() => expect(header()).toBe('10月1日 · 星期四 · 八月廿一'), { timeout: 5000 });
     wrapper.unmount();
   });
