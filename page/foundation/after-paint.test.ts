@@ -3,6 +3,7 @@ import { afterFirstContentfulPaint, afterNextPaint } from './after-paint';
 
 afterEach(() => {
   vi.unstubAllGlobals();
+  vi.restoreAllMocks();
   vi.useRealTimers();
 });
 
@@ -77,6 +78,42 @@ function stubPaintReports(earlier: string[] = []) {
     connected: () => observers.filter((item) => item.connected).length,
   };
 }
+
+describe('afterNextPaint where paints are reported', () => {
+  function stubFrames(): FrameRequestCallback[] {
+    const frames: FrameRequestCallback[] = [];
+    vi.stubGlobal('requestAnimationFrame', (callback: FrameRequestCallback) => frames.push(callback));
+    return frames;
+  }
+
+  it('waits, before the first content is shown, for that content and not for any frame', () => {
+    vi.useFakeTimers();
+    const frames = stubFrames();
+    const paints = stubPaintReports();
+    const work = vi.fn();
+    afterNextPaint(work);
+    for (const frame of frames.splice(0)) frame(0);
+    vi.advanceTimersByTime(0);
+    expect(work).not.toHaveBeenCalled();
+    paints.report('first-contentful-paint');
+    vi.advanceTimersByTime(0);
+    expect(work).toHaveBeenCalledTimes(1);
+  });
+
+  it('waits for the next frame once the first content has been shown', () => {
+    vi.useFakeTimers();
+    const frames = stubFrames();
+    stubPaintReports();
+    vi.spyOn(performance, 'getEntriesByName').mockImplementation((name) =>
+      name === 'first-contentful-paint' ? [{ name } as PerformanceEntry] : [],
+    );
+    const work = vi.fn();
+    afterNextPaint(work);
+    frames.shift()!(0);
+    vi.advanceTimersByTime(0);
+    expect(work).toHaveBeenCalledTimes(1);
+  });
+});
 
 describe('afterFirstContentfulPaint', () => {
   it('runs the work once, in the task after the first contentful paint is shown, and stops observing', () => {

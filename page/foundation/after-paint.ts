@@ -27,12 +27,20 @@ function onceWithin(work: () => void, limitMs: number, start: (run: () => void) 
 
 /**
  * Runs `work` once, after the next painted frame or after `limitMs`, whichever comes first.
+ * Before the page has shown any content, the frame that counts is its first contentful one once
+ * it is shown (see afterFirstContentfulPaint): the first screen is the frame worth waiting for.
  * Answers a function that cancels it (for work that belongs to a view that may go away first).
  */
 export function afterNextPaint(work: () => void, limitMs = AFTER_PAINT_LIMIT_MS): () => void {
+  if (!firstContentShown()) return afterFirstContentfulPaint(work, limitMs);
   return onceWithin(work, limitMs, (run) => {
     if (typeof requestAnimationFrame === 'function') requestAnimationFrame(() => setTimeout(run, 0));
   });
+}
+
+/** Whether the page has shown its first content, or cannot tell. */
+function firstContentShown(): boolean {
+  return !paintsReported() || performance.getEntriesByName('first-contentful-paint').length > 0;
 }
 
 const paintsReported = (): boolean =>
