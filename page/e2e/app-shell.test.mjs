@@ -48,7 +48,7 @@ describe('the app shell', { timeout: 120000 }, () => {
       debug: await window.__QUORVEL__.invoke('debug_frontend_event', {
         scope: 'today',
         event: 'open',
-        payload: { edge: 'right' },
+        payload: { edge: 'right', title: '今日任务 ✓', ratio: 0.5, at: 1797350400 },
       }),
     }));
     assert.deepEqual(answers, { installer: null, debug: null });
@@ -57,7 +57,8 @@ describe('the app shell', { timeout: 120000 }, () => {
       return text.includes('[frontend-debug] today:open') ? text : undefined;
     }, { what: 'the log record' });
     assert.match(log, /\[quorvel_tandrel_lib::commands::app\]\[info\] \[frontend-debug\] today:open/);
-    assert.match(log, /\[frontend-debug\] payload=\{\n {2}"edge": "right"\n\}/);
+    // Arguments cross as a value: texts keep every character, whole numbers stay integers.
+    assert.match(log, /\[frontend-debug\] payload=\{\n {2}"at": 1797350400,\n {2}"edge": "right",\n {2}"ratio": 0\.5,\n {2}"title": "今日任务 ✓"\n\}/);
   });
 
   test('an unknown command and a bad argument are rejected with readable texts', async () => {

@@ -8,6 +8,8 @@
 #include <QJsonValue>
 #include <QPointer>
 #include <QVariant>
+#include <limits>
+#include <string>
 
 #include "shell/qt/guarded_page.h"
 
@@ -16,6 +18,22 @@ namespace {
 
 QString to_qt(const Json& value) {
   return QString::fromStdString(value.dump(-1, ' ', false, Json::error_handler_t::replace));
+}
+
+// What toInteger answers for a number that is not whole.
+constexpr qint64 kNotWhole = std::numeric_limits<qint64>::min();
+
+// Keys, ids and times are ASCII: their UTF-16 units become the bytes themselves, short texts
+// without an allocation; anything else goes through Qt's UTF-8 conversion.
+std::string to_std(const QString& text) {
+  std::string bytes(static_cast<std::size_t>(text.size()), '\0');
+  const QChar* units = text.constData();
+  for (qsizetype index = 0; index < text.size(); ++index) {
+    const char16_t unit = units[index].unicode();
+    if (unit >= 0x80) return text.toStdString();
+    bytes[static_cast<std::size_t>(index)] = static_cast<char>(unit);
+  }
+  return bytes;
 }
 
 // A call's arguments as the web channel hands them over. They cross as a JSON value rather than as
@@ -27,12 +45,12 @@ Json from_qt(const QJsonValue& value) {
     case QJsonValue::Bool:
       return value.toBool();
     case QJsonValue::Double: {
-      const QVariant number = value.toVariant();
-      if (number.typeId() == QMetaType::LongLong) return static_cast<int64_t>(number.toLongLong());
+      const qint64 whole = value.toInteger(kNotWhole);
+      if (whole != kNotWhole) return static_cast<int64_t>(whole);
       return value.toDouble();
     }
     case QJsonValue::String:
-      return value.toString().toStdString();
+      return to_std(value.toString());
     case QJsonValue::Array: {
       Json list = Json::array();
       const QJsonArray array = value.toArray();
@@ -44,7 +62,7 @@ Json from_qt(const QJsonValue& value) {
       Json object = Json::object();
       const QJsonObject fields = value.toObject();
       for (auto field = fields.begin(); field != fields.end(); ++field)
-        object[field.key().toStdString()] = from_qt(field.value());
+        object[to_std(field.key())] = from_qt(field.value());
       return object;
     }
     default:
