@@ -105,11 +105,14 @@ describe('the chat workspace in the browser', { timeout: 240000 }, () => {
       '[外部链接](https://example.com/hostile) [登录](#/login) [脚本](javascript:window.__pwned=5)',
     ].join('\n\n');
     // The reply as the chat saved it: the page restores the state of the signed-in user on load.
-    await page.evaluate((content) => {
+    // Written as the reloaded page starts: the running page would save its own messages over it.
+    await page.addInitScript((content) => {
       const key = Object.keys(localStorage).find((name) => name.startsWith('quorvel-tandel.workspace.remote-v3.'));
-      const saved = key ? JSON.parse(localStorage.getItem(key)) : {};
+      if (!key || sessionStorage.getItem('e2e.hostile') !== null) return;
+      sessionStorage.setItem('e2e.hostile', 'seeded');
+      const saved = JSON.parse(localStorage.getItem(key));
       saved.messages = [{ id: 'msg_hostile1', role: 'assistant', content }];
-      localStorage.setItem(key ?? 'quorvel-tandel.workspace.remote-v3.unknown', JSON.stringify(saved));
+      localStorage.setItem(key, JSON.stringify(saved));
     }, hostile);
     await page.reload();
     await page.waitForSelector('[data-reply] a');
