@@ -36,10 +36,11 @@ std::string to_std(const QString& text) {
   return bytes;
 }
 
-// A call's arguments as the web channel hands them over. They cross as a JSON value rather than as
-// text of their own: text inside the channel's message is escaped, carried and unescaped again and
-// then parsed here, which for a list of thousands of to-dos costs more than the channel's own
-// reading of the value. Whole numbers stay integers; others are doubles, as the JSON reader gives.
+// A call's arguments or an event's payload as the web channel hands them over. They cross as a
+// JSON value rather than as text of their own: text inside the channel's message is escaped,
+// carried and unescaped again and then parsed here, which for a list of thousands of to-dos costs
+// more than the channel's own reading of the value. Whole numbers stay integers; others are
+// doubles, as the JSON reader gives.
 Json from_qt(const QJsonValue& value) {
   switch (value.type()) {
     case QJsonValue::Bool:
@@ -124,7 +125,7 @@ constexpr const char* kBootstrap = R"JS(
       return Promise.resolve(() => { listeners.get(name)?.delete(entry); });
     },
     emit(event, payload) {
-      const send = (native) => native.emitEvent(token, String(event), JSON.stringify(payload === undefined ? null : payload));
+      const send = (native) => native.emitEvent(token, String(event), payload === undefined ? null : payload);
       if (connected && waitingEmits === 0) {
         try { send(connected); } catch (error) { return Promise.reject(error); }
         return Promise.resolve();
@@ -175,11 +176,9 @@ void Bridge::invoke(const QString& token, int call_id, const QString& command, c
   });
 }
 
-void Bridge::emitEvent(const QString& token, const QString& event, const QString& payload_json) {
+void Bridge::emitEvent(const QString& token, const QString& event, const QJsonValue& payload) {
   if (!accepts(token)) return;
-  Json payload = Json::parse(payload_json.toStdString(), nullptr, /*allow_exceptions=*/false);
-  if (payload.is_discarded()) payload = nullptr;
-  m_on_emit(event.toStdString(), payload);
+  m_on_emit(event.toStdString(), from_qt(payload));
 }
 
 void Bridge::deliver_event(const std::string& event, const Json& payload) {

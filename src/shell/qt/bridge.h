@@ -33,7 +33,7 @@ class Bridge : public QObject {
 
  public Q_SLOTS:
   void invoke(const QString& token, int call_id, const QString& command, const QJsonValue& arguments_value);
-  void emitEvent(const QString& token, const QString& event, const QString& payload_json);
+  void emitEvent(const QString& token, const QString& event, const QJsonValue& payload);
 
  Q_SIGNALS:
   void resolved(int call_id, bool ok, const QString& result_json);
